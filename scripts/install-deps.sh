@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need.
+# Only what is missing is installed; running it again does nothing.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ make pkg-config git
+  libgtest-dev libbenchmark-dev nlohmann-json3-dev
+  qt6-base-dev qt6-webengine-dev qt6-qpa-plugins
+  libcurl4-openssl-dev libcpp-httplib-dev
+  xvfb xauth fonts-noto-cjk imagemagick
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq "${missing[@]}"

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace rongfan::core {
+
+// The data folder, always with a trailing separator. In order: the
+// --data-dir option, the RONGFAN_DATA_DIR environment variable, the user's
+// application data folder ($XDG_DATA_HOME/rongfan/, else
+// ~/.local/share/rongfan/). The folder itself is created on first write.
+std::string resolveDataDir(const std::optional<std::string>& option = std::nullopt);
+
+// Adds the separator when it is missing ("" stays "").
+std::string withTrailingSeparator(std::string dir);
+
+// Creates the folder and its parents; false when that is not possible.
+bool ensureDirectory(const std::string& dir);
+
+// Replaces the whole file: writes a temporary file in the same folder, flushes
+// it and renames it over `path`, so a crash leaves the old or the new file.
+// Creates the folder when needed. False (and `path` untouched) on failure.
+bool writeFileAtomically(const std::string& path, std::string_view bytes);
+
+// Reads a whole file; no value when it cannot be read.
+std::optional<std::string> readFile(const std::string& path);
+
+}  // namespace rongfan::core

@@ -1,0 +1,57 @@
+#include "core/indicator_file.h"
+
+#include <charconv>
+
+#include "core/ini_store.h"
+#include "core/numbers.h"
+
+namespace rongfan::core {
+
+std::optional<SerialRange> ReadSerialRange(LocalStore& store, std::string_view section,
+                                           std::string_view rangeKey) {
+  const std::string value = store.GetIniValue(section, rangeKey, "");
+  const auto to = value.find("to");
+  if (value.empty() || to == std::string::npos) return std::nullopt;
+  return SerialRange{value.substr(0, to), value.substr(to + 2)};
+}
+
+std::optional<long> parseSerial(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  long value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+std::string RecordKey(std::string_view prefix, long serial) {
+  return std::string(prefix) + std::to_string(serial);
+}
+
+std::optional<std::string> RecordField(std::string_view record, int k) {
+  if (k < 1 || k > 7 || record.empty()) return std::nullopt;
+  const std::string marker = std::to_string(k) + ":";
+  const std::string next = std::to_string(k + 1) + ":";
+  const auto p = record.find(marker);
+  const auto q = record.find(next);
+  if (p == std::string_view::npos || q == std::string_view::npos) return std::nullopt;
+  // The field starts after "k:" and ends before the one blank ahead of "k+1:".
+  const auto start = p + marker.size();
+  if (q < start + 1) return std::nullopt;
+  return std::string(record.substr(start, q - 1 - start));
+}
+
+std::optional<double> RecordNumber(std::string_view record, int k) {
+  const auto field = RecordField(record, k);
+  if (!field) return std::nullopt;
+  return parseDecimal(*field);
+}
+
+std::optional<Date> RecordDate(std::string_view record, int k) {
+  const auto field = RecordField(record, k);
+  if (!field) return std::nullopt;
+  return parseDate(*field);
+}
+
+}  // namespace rongfan::core

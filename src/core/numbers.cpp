@@ -1,0 +1,58 @@
+#include "core/numbers.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace rongfan::core {
+
+std::optional<double> parseDecimal(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  std::size_t pos = 0;
+  if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) ++pos;
+  std::size_t digits = 0;
+  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos, ++digits;
+  if (pos < text.size() && text[pos] == '.') {
+    ++pos;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos, ++digits;
+  }
+  if (digits == 0 || pos != text.size() || digits > 300) return std::nullopt;
+  const std::string copy(text);
+  return std::strtod(copy.c_str(), nullptr);
+}
+
+double roundHalfEven(double x) {
+  const double r = std::round(x);  // halves away from zero
+  if (std::fabs(x - std::trunc(x)) == 0.5) return 2.0 * std::round(x / 2.0);
+  return r;
+}
+
+std::string formatDouble(double x) {
+  if (x == 0) return "0";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", x);
+  std::string s(buf);
+  // "%.15g" switches to an exponent for very large or small values; write
+  // those as the platform did ("1E+20", "1E-05").
+  const auto e = s.find('e');
+  if (e != std::string::npos) {
+    std::string mantissa = s.substr(0, e);
+    const int exponent = std::atoi(s.c_str() + e + 1);
+    char eb[16];
+    std::snprintf(eb, sizeof eb, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    return mantissa + eb;
+  }
+  return s;
+}
+
+std::string leftChars(std::string_view utf8, std::size_t n) {
+  std::size_t pos = 0;
+  for (std::size_t count = 0; count < n && pos < utf8.size(); ++count) {
+    ++pos;
+    while (pos < utf8.size() && (static_cast<unsigned char>(utf8[pos]) & 0xC0) == 0x80) ++pos;
+  }
+  return std::string(utf8.substr(0, pos));
+}
+
+}  // namespace rongfan::core

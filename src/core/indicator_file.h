@@ -14,6 +14,8 @@ struct LocalStore;
 struct SerialRange {
   std::string first;
   std::string last;
+
+  bool operator==(const SerialRange&) const = default;
 };
 
 // Reads the range key of a section ("yue"/"yN", "zhou"/"zN" or "ZN") through

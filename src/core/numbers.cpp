@@ -1,5 +1,6 @@
 #include "core/numbers.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +19,10 @@ std::optional<double> parseDecimal(std::string_view text) {
     while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos, ++digits;
   }
   if (digits == 0 || pos != text.size() || digits > 300) return std::nullopt;
-  const std::string copy(text);
-  return std::strtod(copy.c_str(), nullptr);
+  if (text.front() == '+') text.remove_prefix(1);  // from_chars takes no plus sign
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
 }
 
 double roundHalfEven(double x) {
@@ -31,8 +34,8 @@ double roundHalfEven(double x) {
 std::string formatDouble(double x) {
   if (x == 0) return "0";
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", x);
-  std::string s(buf);
+  const auto end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 15).ptr;
+  std::string s(buf, end);
   // "%.15g" switches to an exponent for very large or small values; write
   // those as the platform did ("1E+20", "1E-05").
   const auto e = s.find('e');

@@ -1,0 +1,177 @@
+// The command-line tool as a user runs it: a real process, real files.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "core/data_dir.h"
+#include "core/embedded_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int code = -1;
+  bool crashed = false;
+  std::string out;
+  std::string err;
+};
+
+std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class CliTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("rongfan-cli-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "data");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string dataDir() const { return (dir_ / "data").string(); }
+
+  Result run(const std::vector<std::string>& args, const std::string& env = "") {
+    std::string cmd = env + " " + RONGFAN_CLI;
+    for (const auto& a : args) cmd += " " + quote(a);
+    const fs::path out = dir_ / "out", err = dir_ / "err";
+    cmd += " >" + quote(out.string()) + " 2>" + quote(err.string());
+    const int status = std::system(cmd.c_str());
+    Result r;
+    r.crashed = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) > 2);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = *rongfan::core::readFile(out.string());
+    r.err = *rongfan::core::readFile(err.string());
+    return r;
+  }
+
+  void writeData(std::string_view bytes) {
+    ASSERT_TRUE(rongfan::core::writeFileAtomically(dataDir() + "/zhibiao.ini", bytes));
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(CliTest, ChartJsonOfTheNewestDefaultWindow) {
+  const Result r = run({"chart", "--month", "168", "--week", "298", "--json"},
+                       "RONGFAN_DATA_DIR=" + quote(dataDir()));
+  ASSERT_EQ(r.code, 0) << r.err;
+  // No data file yet: the built-in one was written first.
+  EXPECT_EQ(rongfan::core::readFile(dataDir() + "/zhibiao.ini"),
+            std::string(*rongfan::core::embeddedFile("zhibiao.ini")));
+  const auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["text8"], "上证指数1975.14; 月指标90.34; 周指标77.27");
+  EXPECT_EQ(j["text6"], "N0.298；上证:1975；周线指标：77.273(2012-12-4)");
+  EXPECT_EQ(j["panel1"], "最新收盘：2012-12-4(星期二)");
+  for (const char* period : {"month", "week"}) {
+    int seventy = 0;
+    for (const auto& line : j[period]["levelLines"]) {
+      if (line["value"] == 70) {
+        EXPECT_EQ(line["y"], 938.5);
+        ++seventy;
+      }
+    }
+    EXPECT_EQ(seventy, 1) << period;
+  }
+  const auto& m167 = j["month"]["points"][129];
+  EXPECT_EQ(m167["serial"], 167);
+  EXPECT_EQ(m167["indexColor"], 65535);
+  int bulls = 0;
+  for (const auto& m : j["month"]["marks"]) {
+    if (m["kind"] == "bull" && m["serial"] >= 167) {
+      EXPECT_EQ(m["serial"], 167);
+      EXPECT_EQ(m["caption"], "牛↑");
+      ++bulls;
+    }
+  }
+  EXPECT_EQ(bulls, 1);
+}
+
+TEST_F(CliTest, MalformedFilesNeverCrashAnyCommand) {
+  const std::string good = std::string(*rongfan::core::embeddedFile("zhibiao.ini"));
+  const std::string y38 = "y38=1:2002-2-28";
+  std::string noMarkers = good;
+  noMarkers.replace(noMarkers.find(y38), y38.size(), "y38=nothing here");
+  std::string huge = "[yue]\r\nyn=1to" + std::string(1 << 20, '9') + "\r\n";
+  const std::vector<std::pair<const char*, std::string>> files = {
+      {"empty", ""},
+      {"binary", std::string("\x00\xff\x81\r\n[\x81]\n=\n", 11)},
+      {"sections only", "[yue]\r\n[zhou]\r\n"},
+      {"range without to", "[yue]\r\nyn=168\r\n[zhou]\r\nzn=298\r\n"},
+      {"reversed range", "[yue]\r\nyn=168to1\r\n[zhou]\r\nzn=x to y\r\n"},
+      {"negative range", "[yue]\r\nyn=1to-5\r\n[zhou]\r\nzn=1to-5\r\n"},
+      {"first record without markers", noMarkers},
+      {"huge serial", huge},
+      {"records only", "[yue]\r\nyn=1to3\r\ny1=1:x 5:y 7:z\r\ny2=\r\ny3=5:\r\n"},
+  };
+  const std::vector<std::vector<std::string>> commands = {
+      {"ini", "get", "yue", "yn"},
+      {"chart"},
+      {"chart", "--json"},
+      {"chart", "--month", "3", "--week", "3", "--json"},
+      {"chart", "--month", "-400"},
+  };
+  for (const auto& [name, bytes] : files) {
+    for (const auto& command : commands) {
+      writeData(bytes);
+      std::vector<std::string> args = {"--data-dir", dataDir()};
+      args.insert(args.end(), command.begin(), command.end());
+      const Result r = run(args);
+      SCOPED_TRACE(std::string(name) + ": " + command[0] + " " + (command.size() > 1 ? command[1] : ""));
+      EXPECT_FALSE(r.crashed) << r.err;
+      if (r.code != 0) {
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      }
+    }
+  }
+}
+
+TEST_F(CliTest, CipherUnescapeAndUsageErrors) {
+  const Result enc = run({"encrypt", "13800000000{ssp}p&ss 密码"});
+  ASSERT_EQ(enc.code, 0);
+  const std::string cipher = enc.out.substr(0, enc.out.size() - 1);
+  EXPECT_EQ(cipher.find_first_not_of("0123456789.-"), std::string::npos);
+  EXPECT_EQ(run({"decrypt", cipher}).out, "13800000000{ssp}p&ss 密码\n");
+  EXPECT_NE(run({"decrypt", cipher, "--key", "other"}).out, "13800000000{ssp}p&ss 密码\n");
+  EXPECT_EQ(run({"decrypt", ".12.x"}).code, 2);
+  EXPECT_EQ(run({"unescape", "%u4E2D%u6587<br>\\x41"}).out, "中文<br>A\n");
+  const Result bad = run({"unescape", "it's"});
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_FALSE(bad.err.empty());
+
+  struct Case {
+    std::vector<std::string> args;
+  } usage[] = {{{}},
+               {{"frobnicate"}},
+               {{"ini", "get", "yue"}},
+               {{"chart", "--month", "abc"}},
+               {{"chart", "--data-dir"}},
+               {{"encrypt"}},
+               {{"make-data", "--from", "/nonexistent.csv", "--until", "2012-12-4", "--out", "x"}},
+               {{"make-data", "--until", "not-a-date"}}};
+  for (const Case& c : usage) {
+    const Result r = run(c.args);
+    EXPECT_EQ(r.code, 2) << (c.args.empty() ? "" : c.args[0]);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+TEST_F(CliTest, MakeDataRebuildsTheBuiltInFile) {
+  const std::string out = (dir_ / "made.ini").string();
+  const Result r = run({"make-data", "--from", RONGFAN_SOURCE_DIR "/data/sse_composite_daily.csv",
+                        "--until", "2012-12-4", "--out", out});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(rongfan::core::readFile(out), std::string(*rongfan::core::embeddedFile("zhibiao.ini")));
+}
+
+}  // namespace

@@ -31,13 +31,13 @@ std::string RecordKey(std::string_view prefix, long serial) {
 
 std::optional<std::string> RecordField(std::string_view record, int k) {
   if (k < 1 || k > 7 || record.empty()) return std::nullopt;
-  const std::string marker = std::to_string(k) + ":";
-  const std::string next = std::to_string(k + 1) + ":";
-  const auto p = record.find(marker);
-  const auto q = record.find(next);
+  const char marker[] = {static_cast<char>('0' + k), ':'};
+  const char next[] = {static_cast<char>('0' + k + 1), ':'};
+  const auto p = record.find(std::string_view(marker, 2));
+  const auto q = record.find(std::string_view(next, 2));
   if (p == std::string_view::npos || q == std::string_view::npos) return std::nullopt;
   // The field starts after "k:" and ends before the one blank ahead of "k+1:".
-  const auto start = p + marker.size();
+  const auto start = p + 2;
   if (q < start + 1) return std::nullopt;
   return std::string(record.substr(start, q - 1 - start));
 }

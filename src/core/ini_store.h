@@ -15,7 +15,8 @@ namespace rongfan::core {
 // "=" are ignored. Files are GBK on disk; text in and out is UTF-8.
 //
 // Parsed files are kept per path and parsed again only when the file's size,
-// modification time or inode changed; the cache's own write-backs update it.
+// modification time or inode changed (checked at every read outside a Batch);
+// the cache's own write-backs update it.
 class IniCache {
  public:
   IniCache();
@@ -37,6 +38,21 @@ class IniCache {
 
   // How many times a file has been read and parsed (tests and benchmarks).
   std::size_t parseCount() const;
+
+  // Reads that belong to one operation running to its end without yielding
+  // (a redraw reads 262 records) check each file against the disk at their
+  // first read only, not at every read. Batches nest; the cache's own
+  // write-backs are seen at once either way.
+  class Batch {
+   public:
+    explicit Batch(IniCache& cache);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    IniCache& cache_;
+  };
 
  private:
   struct Impl;

@@ -33,11 +33,27 @@ double roundHalfEven(double x) {
 
 std::string formatDouble(double x) {
   if (x == 0) return "0";
+  // Whole numbers (serials, rounded levels) are most of what is written.
+  if (x == std::trunc(x) && std::fabs(x) < 1e15) return std::to_string(static_cast<long long>(x));
   char buf[64];
-  const auto end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 15).ptr;
+  // The shortest text that reads back as x is what 15 significant digits give
+  // whenever it has no more than 15 digits and needs no exponent.
+  auto end = std::to_chars(buf, buf + sizeof buf, x).ptr;
+  std::string_view shortest(buf, static_cast<std::size_t>(end - buf));
+  if (shortest.find('e') == std::string_view::npos) {
+    std::size_t digits = 0;
+    bool leading = true;
+    for (char c : shortest) {
+      if (c < '0' || c > '9') continue;
+      if (c != '0') leading = false;
+      if (!leading) ++digits;
+    }
+    if (digits <= 15) return std::string(shortest);
+  }
+  end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 15).ptr;
   std::string s(buf, end);
-  // "%.15g" switches to an exponent for very large or small values; write
-  // those as the platform did ("1E+20", "1E-05").
+  // Very large or small values take an exponent; write it as the platform
+  // did ("1E+20", "1E-05").
   const auto e = s.find('e');
   if (e != std::string::npos) {
     std::string mantissa = s.substr(0, e);

@@ -1,5 +1,8 @@
 #include "trend/chart_layout.h"
 
+#include <initializer_list>
+#include <string_view>
+
 #include "core/indicator_file.h"
 #include "core/ini_store.h"
 #include "core/numbers.h"
@@ -72,6 +75,16 @@ bool readFields(std::string_view record, Fields& f) {
   return complete;
 }
 
+// Joins the parts with one allocation; tooltips are built 262 times a redraw.
+std::string concat(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (std::string_view part : parts) size += part.size();
+  std::string out;
+  out.reserve(size);
+  for (std::string_view part : parts) out += part;
+  return out;
+}
+
 // Line positions are single-precision on the original platform: 938.5, not
 // 938.4999999999999.
 double lineY(double y) { return static_cast<double>(static_cast<float>(y)); }
@@ -105,13 +118,16 @@ bool layOutPeriod(core::LocalStore& store, const PeriodKind& kind, std::optional
   chart.cursorX = kind.cursorX;
   chart.points.resize(WindowPoints);
 
-  // First pass: fields, scale range, horizontal positions, tooltips.
+  // First pass: fields, scale range, horizontal positions, tooltips. The
+  // records are read as GetIniValue reads them, from the one file a redraw uses.
+  const std::string path = store.IniFilePath();
   Fields f;
   std::vector<RuleInput> inputs(WindowPoints);
   for (int k = 0; k < WindowPoints; ++k) {
     const long i = s + k;
     const long d = i - n;
-    const std::string record = store.GetIniValue(kind.section, core::RecordKey(kind.recordPrefix, i), "");
+    const std::string record =
+        store.cache.getValue(path, kind.section, core::RecordKey(kind.recordPrefix, i), "");
     if (!readFields(record, f) && k == 0) {
       status = kind.firstUnreadable;
       chart.points.clear();
@@ -157,12 +173,12 @@ bool layOutPeriod(core::LocalStore& store, const PeriodKind& kind, std::optional
     p.indicatorTop = wholeTwips((100 - t) / 100 * (IndicatorFrameHeight - 100) + 100 - 50);
 
     const std::string serialText = lastThreeDigits(p.serial);
-    p.closeTooltip = "N0." + serialText + "；上证:" + formatDouble(c) + "；" + kind.name + "指标：" +
-                     p.indicator + "(" + p.date + ")";
-    p.indicatorTooltip =
-        "No." + (kind.threeDigitIndicatorSerial ? serialText : std::to_string(p.serial)) + "；" +
-        kind.name + "指标：" + (p.t ? formatDouble(*p.t) : std::string()) + "；" + kind.name +
-        "元气：" + formatDouble(p.vigor) + "(" + formatDouble(p.lastChangeSerial) + "更新)";
+    p.closeTooltip = concat({"N0.", serialText, "；上证:", formatDouble(c), "；", kind.name, "指标：",
+                             p.indicator, "(", p.date, ")"});
+    p.indicatorTooltip = concat(
+        {"No.", kind.threeDigitIndicatorSerial ? serialText : std::to_string(p.serial), "；",
+         kind.name, "指标：", p.t ? formatDouble(*p.t) : std::string(), "；", kind.name, "元气：",
+         formatDouble(p.vigor), "(", formatDouble(p.lastChangeSerial), "更新)"});
   }
 
   chart.closeSegments.resize(WindowPoints);
@@ -243,6 +259,8 @@ ChartLayout computeChartLayout(core::LocalStore& store, std::optional<long> mont
                                std::optional<long> weekSerial,
                                std::optional<std::string> weekDate) {
   store.IniBaseName = "zhibiao";
+  // One redraw runs to its end: the file is checked against the disk once.
+  core::IniCache::Batch batch(store.cache);
   ChartLayout out;
   RuleRun monthRun;
   if (!layOutPeriod(store, Monthly, monthSerial, {}, out.month, monthRun, out.status)) return out;

@@ -17,28 +17,20 @@ namespace rongfan::core {
 using Level = std::int64_t;
 inline constexpr Level kLevelScale = 10000;
 
-// One trading day of the index.
-struct DailyBar {
+// Open, high, low and close of one trading day, or of one month or week:
+// a period is dated by its last trading day and has the first open, the
+// highest high, the lowest low and the last close of its days.
+struct Bar {
   Date date;
   Level open = 0;
   Level high = 0;
   Level low = 0;
   Level close = 0;
 
-  bool operator==(const DailyBar&) const = default;
+  bool operator==(const Bar&) const = default;
 };
-
-// One month or week: dated by its last trading day, first open, highest high,
-// lowest low, last close.
-struct PeriodBar {
-  Date date;
-  Level open = 0;
-  Level high = 0;
-  Level low = 0;
-  Level close = 0;
-
-  bool operator==(const PeriodBar&) const = default;
-};
+using DailyBar = Bar;
+using PeriodBar = Bar;
 
 // Bad input to the generator: a malformed CSV line (the message names the
 // line), an unreadable file, or options that select no data.

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -79,8 +78,8 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes) {
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   if (!ensureDirectory(folder.string())) return false;
   std::random_device rd;
-  const fs::path tmp = folder / ("." + target.filename().string() + "." +
-                                 std::to_string(rd()) + ".tmp");
+  const fs::path tmp =
+      folder / ("." + target.filename().string() + "." + std::to_string(rd()) + ".tmp");
   if (!writeAndSync(tmp.string(), bytes)) {
     std::error_code ec;
     fs::remove(tmp, ec);

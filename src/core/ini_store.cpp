@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <optional>
-#include <cstdint>
 #include <unordered_map>
 #include <utility>
 

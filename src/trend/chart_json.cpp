@@ -9,7 +9,7 @@ json optionalNumber(const std::optional<double>& v) { return v ? json(*v) : json
 
 json lineToJson(const ChartLine& l) {
   return {{"value", l.value}, {"y", optionalNumber(l.y)}, {"x1", l.x1},
-          {"x2", l.x2},       {"colour", l.colour},     {"visible", l.visible}};
+          {"x2", l.x2},       {"colour", l.colour},       {"visible", l.visible}};
 }
 
 json periodToJson(const PeriodChart& c) {
@@ -49,7 +49,7 @@ json periodToJson(const PeriodChart& c) {
   for (const ChartLine& l : c.gridlines) grid.push_back(lineToJson(l));
   json levels = json::array();
   for (const ChartLine& l : c.levelLines) levels.push_back(lineToJson(l));
-  return {{"newest", c.newest}, {"oldest", c.oldest}, {"max", c.max},       {"min", c.min},
+  return {{"newest", c.newest}, {"oldest", c.oldest},   {"max", c.max},     {"min", c.min},
           {"scaled", c.scaled}, {"cursorX", c.cursorX}, {"points", points}, {"marks", marks},
           {"gridlines", grid},  {"levelLines", levels}};
 }

@@ -19,18 +19,34 @@ struct PeriodKind {
   const char* rangeKey;
   const char* recordPrefix;
   int cursorX;
-  int step;           // twips per period
-  int scaleAbove;     // points with d > scaleAbove set max and min
-  const char* name;   // "月线" / "周线"
+  int step;          // twips per period
+  int scaleAbove;    // points with d > scaleAbove set max and min
+  const char* name;  // "月线" / "周线"
   bool threeDigitIndicatorSerial;
   LayoutStatus rangeEmpty;
   LayoutStatus firstUnreadable;
 };
 
-const PeriodKind Monthly{"yue", "yN", "y", MonthCursorX, 50, -89, "月线", true,
-                         LayoutStatus::MonthRangeEmpty, LayoutStatus::FirstMonthUnreadable};
-const PeriodKind Weekly{"zhou", "ZN", "Z", WeekCursorX, 100, -101, "周线", false,
-                        LayoutStatus::WeekRangeEmpty, LayoutStatus::FirstWeekUnreadable};
+const PeriodKind Monthly{"yue",
+                         "yN",
+                         "y",
+                         MonthCursorX,
+                         50,
+                         -89,
+                         "月线",
+                         true,
+                         LayoutStatus::MonthRangeEmpty,
+                         LayoutStatus::FirstMonthUnreadable};
+const PeriodKind Weekly{"zhou",
+                        "ZN",
+                        "Z",
+                        WeekCursorX,
+                        100,
+                        -101,
+                        "周线",
+                        false,
+                        LayoutStatus::WeekRangeEmpty,
+                        LayoutStatus::FirstWeekUnreadable};
 
 // The fields one point uses. A bad record keeps what the previous point had.
 struct Fields {
@@ -152,8 +168,7 @@ bool layOutPeriod(core::LocalStore& store, const PeriodKind& kind, std::optional
     inputs[k] = RuleInput{static_cast<double>(i), f.date, f.t};
   }
 
-  run = &kind == &Monthly ? runMonthlyRules(inputs)
-                                        : runWeeklyRules(inputs, signalList);
+  run = &kind == &Monthly ? runMonthlyRules(inputs) : runWeeklyRules(inputs, signalList);
 
   // Second pass: vertical positions, polylines, tooltips with the rule state.
   chart.scaled = chart.max != chart.min;
@@ -173,12 +188,12 @@ bool layOutPeriod(core::LocalStore& store, const PeriodKind& kind, std::optional
     p.indicatorTop = wholeTwips((100 - t) / 100 * (IndicatorFrameHeight - 100) + 100 - 50);
 
     const std::string serialText = lastThreeDigits(p.serial);
-    p.closeTooltip = concat({"N0.", serialText, "；上证:", formatDouble(c), "；", kind.name, "指标：",
-                             p.indicator, "(", p.date, ")"});
-    p.indicatorTooltip = concat(
-        {"No.", kind.threeDigitIndicatorSerial ? serialText : std::to_string(p.serial), "；",
-         kind.name, "指标：", p.t ? formatDouble(*p.t) : std::string(), "；", kind.name, "元气：",
-         formatDouble(p.vigor), "(", formatDouble(p.lastChangeSerial), "更新)"});
+    p.closeTooltip = concat({"N0.", serialText, "；上证:", formatDouble(c), "；", kind.name,
+                             "指标：", p.indicator, "(", p.date, ")"});
+    p.indicatorTooltip =
+        concat({"No.", kind.threeDigitIndicatorSerial ? serialText : std::to_string(p.serial), "；",
+                kind.name, "指标：", p.t ? formatDouble(*p.t) : std::string(), "；", kind.name,
+                "元气：", formatDouble(p.vigor), "(", formatDouble(p.lastChangeSerial), "更新)"});
   }
 
   chart.closeSegments.resize(WindowPoints);
@@ -227,9 +242,8 @@ bool layOutPeriod(core::LocalStore& store, const PeriodKind& kind, std::optional
   for (int g = 0; g < 4; ++g) {
     ChartLine line{gridCloses[g], std::nullopt, 100, WeekCursorX, gridColours[g], true};
     if (chart.scaled) {
-      line.y = lineY((chart.max - gridCloses[g]) / (chart.max - chart.min) *
-                         (CloseFrameHeight - 600) +
-                     400);
+      line.y = lineY(
+          (chart.max - gridCloses[g]) / (chart.max - chart.min) * (CloseFrameHeight - 600) + 400);
     }
     chart.gridlines.push_back(line);
   }

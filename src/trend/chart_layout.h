@@ -24,10 +24,10 @@ inline constexpr int WeekCursorX = 10100;
 struct ChartPoint {
   int k = 0;
   long serial = 0;
-  std::string date;       // field 1 as used (a bad record keeps the previous point's)
-  double close = 0;       // field 5
-  std::string closeText;  // field 5 as stored
-  std::string indicator;  // field 7 as stored ("" in the oldest records)
+  std::string date;         // field 1 as used (a bad record keeps the previous point's)
+  double close = 0;         // field 5
+  std::string closeText;    // field 5 as stored
+  std::string indicator;    // field 7 as stored ("" in the oldest records)
   std::optional<double> t;  // field 7 rounded; no value when the field is empty
   int left = 0;
   int closeTop = 0;
@@ -89,9 +89,9 @@ struct PeriodChart {
 
 enum class LayoutStatus {
   Ok,
-  MonthRangeEmpty,         // "yN" unreadable and no month serial given
-  WeekRangeEmpty,          // "ZN" unreadable and no week serial given
-  FirstMonthUnreadable,    // the oldest month of the window has no usable record
+  MonthRangeEmpty,       // "yN" unreadable and no month serial given
+  WeekRangeEmpty,        // "ZN" unreadable and no week serial given
+  FirstMonthUnreadable,  // the oldest month of the window has no usable record
   FirstWeekUnreadable,
 };
 

@@ -141,12 +141,24 @@ std::optional<std::u16string> readLiteralBody(const std::vector<char32_t>& cps) 
     if (++i == cps.size()) return std::nullopt;  // the backslash would escape the closing quote
     const char32_t e = cps[i];
     switch (e) {
-      case 'n': out.push_back(u'\n'); break;
-      case 't': out.push_back(u'\t'); break;
-      case 'r': out.push_back(u'\r'); break;
-      case 'b': out.push_back(u'\b'); break;
-      case 'f': out.push_back(u'\f'); break;
-      case 'v': out.push_back(u'\v'); break;
+      case 'n':
+        out.push_back(u'\n');
+        break;
+      case 't':
+        out.push_back(u'\t');
+        break;
+      case 'r':
+        out.push_back(u'\r');
+        break;
+      case 'b':
+        out.push_back(u'\b');
+        break;
+      case 'f':
+        out.push_back(u'\f');
+        break;
+      case 'v':
+        out.push_back(u'\v');
+        break;
       case 'x':
       case 'u': {
         const std::size_t digits = e == 'x' ? 2 : 4;

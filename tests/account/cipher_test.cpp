@@ -92,8 +92,8 @@ TEST(Cipher, RoundTrip) {
 
 // Random texts hit both parities and every key position.
 TEST(Cipher, RoundTripRandomTexts) {
-  const std::vector<std::string> pool = {"a", "Z", "0", "{", ".", "-", " ", "中", "文", "榕",
-                                         "帆", "，", "€", "ａ", "\x7f"};
+  const std::vector<std::string> pool = {"a",  "Z",  "0",  "{",  ".", "-",  " ",   "中",
+                                         "文", "榕", "帆", "，", "€", "ａ", "\x7f"};
   std::mt19937 rng(20130521);
   std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
   std::uniform_int_distribution<int> length(1, 40);
@@ -132,9 +132,9 @@ TEST(Cipher, DecryptRejectsBadTokens) {
   };
   // All of odd length (or unchanged by the rearrangement), so the token is as written.
   const Bad cases[] = {
-      {"5", "5"},                                    // no leading dot
+      {"5", "5"},  // no leading dot
       {"abc", "abc"},
-      {".", "\"\""},                                 // empty token
+      {".", "\"\""},  // empty token
       {".1..2", "\"\""},
       {".1.", "\"\""},
       {".+5", "+5"},

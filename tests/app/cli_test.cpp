@@ -32,7 +32,8 @@ class CliTest : public testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("rongfan-cli-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("rongfan-cli-" +
+            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "data");
   }
@@ -114,10 +115,8 @@ TEST_F(CliTest, MalformedFilesNeverCrashAnyCommand) {
       {"records only", "[yue]\r\nyn=1to3\r\ny1=1:x 5:y 7:z\r\ny2=\r\ny3=5:\r\n"},
   };
   const std::vector<std::vector<std::string>> commands = {
-      {"ini", "get", "yue", "yn"},
-      {"chart"},
-      {"chart", "--json"},
-      {"chart", "--month", "3", "--week", "3", "--json"},
+      {"ini", "get", "yue", "yn"},  {"chart"},
+      {"chart", "--json"},          {"chart", "--month", "3", "--week", "3", "--json"},
       {"chart", "--month", "-400"},
   };
   for (const auto& [name, bytes] : files) {
@@ -126,7 +125,8 @@ TEST_F(CliTest, MalformedFilesNeverCrashAnyCommand) {
       std::vector<std::string> args = {"--data-dir", dataDir()};
       args.insert(args.end(), command.begin(), command.end());
       const Result r = run(args);
-      SCOPED_TRACE(std::string(name) + ": " + command[0] + " " + (command.size() > 1 ? command[1] : ""));
+      SCOPED_TRACE(std::string(name) + ": " + command[0] + " " +
+                   (command.size() > 1 ? command[1] : ""));
       EXPECT_FALSE(r.crashed) << r.err;
       if (r.code != 0) {
         EXPECT_EQ(r.code, 2);

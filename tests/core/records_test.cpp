@@ -48,9 +48,16 @@ TEST(Numbers, ParseDecimal) {
   struct Case {
     const char* text;
     std::optional<double> value;
-  } cases[] = {{"1975.143", 1975.143}, {".213", 0.213}, {" 12 ", 12.0}, {"-3.5", -3.5},
-               {"7.", 7.0},            {"", std::nullopt}, {".", std::nullopt},
-               {"1,5", std::nullopt},  {"1e5", std::nullopt}, {"abc", std::nullopt},
+  } cases[] = {{"1975.143", 1975.143},
+               {".213", 0.213},
+               {" 12 ", 12.0},
+               {"-3.5", -3.5},
+               {"7.", 7.0},
+               {"", std::nullopt},
+               {".", std::nullopt},
+               {"1,5", std::nullopt},
+               {"1e5", std::nullopt},
+               {"abc", std::nullopt},
                {"12abc", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(parseDecimal(c.text), c.value) << c.text;
 }
@@ -58,23 +65,32 @@ TEST(Numbers, ParseDecimal) {
 TEST(Numbers, RoundHalfEvenAndPlatformDoubleText) {
   struct Round {
     double x, r;
-  } rounds[] = {{84.9, 85}, {85.379, 85}, {85.6, 86}, {12.5, 12}, {13.5, 14},
+  } rounds[] = {{84.9, 85},     {85.379, 85},   {85.6, 86}, {12.5, 12}, {13.5, 14},
                 {1975.5, 1976}, {1974.5, 1974}, {-2.5, -2}, {0.49, 0}};
   for (const Round& c : rounds) EXPECT_EQ(roundHalfEven(c.x), c.r) << c.x;
 
   struct Text {
     double x;
     const char* text;
-  } texts[] = {{1.0 - 0.1 - 0.1 - 0.1, "0.7"}, {293, "293"}, {0, "0"}, {0.25, "0.25"},
-               {-0.5, "-0.5"}, {1.0 / 3, "0.333333333333333"}, {1e20, "1E+20"},
-               {100000, "100000"}, {0.1, "0.1"}, {1e-5, "1E-05"}, {123456789012.5, "123456789012.5"}};
+  } texts[] = {{1.0 - 0.1 - 0.1 - 0.1, "0.7"},
+               {293, "293"},
+               {0, "0"},
+               {0.25, "0.25"},
+               {-0.5, "-0.5"},
+               {1.0 / 3, "0.333333333333333"},
+               {1e20, "1E+20"},
+               {100000, "100000"},
+               {0.1, "0.1"},
+               {1e-5, "1E-05"},
+               {123456789012.5, "123456789012.5"}};
   for (const Text& c : texts) EXPECT_EQ(formatDouble(c.x), c.text) << c.text;
 }
 
 TEST(Dates, ParseCompareAndCount) {
   EXPECT_EQ(parseDate("2012-12-4"), parseDate("2012-12-04"));
   EXPECT_LT(*parseDate("2012-11-30"), *parseDate("2012-12-4"));
-  for (const char* bad : {"", "2012-2-30", "2012-13-1", "2012/12/4", "2012-12", "x", "2012-12-4x"}) {
+  for (const char* bad :
+       {"", "2012-2-30", "2012-13-1", "2012/12/4", "2012-12", "x", "2012-12-4x"}) {
     EXPECT_EQ(parseDate(bad), std::nullopt) << bad;
   }
   EXPECT_EQ(parseDate("2012-2-29"), (Date{2012, 2, 29}));

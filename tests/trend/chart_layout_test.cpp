@@ -19,7 +19,8 @@ class ChartLayoutTest : public testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("rongfan-chart-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("rongfan-chart-" +
+            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     store_.DataDir = dir_.string() + "/";
@@ -116,7 +117,8 @@ TEST_F(ChartLayoutTest, UnsetSerialsMeanTheNewestAndTheCacheReadsTheFileOnce) {
 TEST_F(ChartLayoutTest, GeometryFollowsTheScale) {
   // Closes 1000 + i, indicators i % 100: every number of a point is known.
   writeSynthetic(
-      140, 140, [](int i) { return record("2010-1-1", std::to_string(1000 + i), std::to_string(i % 100)); },
+      140, 140,
+      [](int i) { return record("2010-1-1", std::to_string(1000 + i), std::to_string(i % 100)); },
       [](int i) { return record("2010-1-8", std::to_string(2000 + 10 * i), "50"); });
   const ChartLayout l = computeChartLayout(store_, 140, 140);
   ASSERT_EQ(l.status, LayoutStatus::Ok);
@@ -124,9 +126,9 @@ TEST_F(ChartLayoutTest, GeometryFollowsTheScale) {
   EXPECT_EQ(l.month.max, 1140);
   EXPECT_EQ(l.month.min, 1052);
   const ChartPoint& newest = l.month.points[130];
-  EXPECT_EQ(newest.closeTop, 350);  // the maximum: 400 - 50
+  EXPECT_EQ(newest.closeTop, 350);                     // the maximum: 400 - 50
   EXPECT_EQ(l.month.points[130 - 88].closeTop, 4925);  // the minimum: 4575 + 350
-  EXPECT_EQ(newest.indicatorTop, 1727);  // t 40: 0.6 * 2795 + 100 - 50
+  EXPECT_EQ(newest.indicatorTop, 1727);                // t 40: 0.6 * 2795 + 100 - 50
   // Weekly scale range: d >= -100, so serials 40..140.
   EXPECT_EQ(l.week.min, 2400);
   EXPECT_EQ(l.week.max, 3400);

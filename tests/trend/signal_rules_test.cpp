@@ -37,12 +37,11 @@ TEST(MonthlyRules, ThresholdsAreStrictAndCountFromTheWindowStart) {
     bool red;
     bool yellow;
   } cases[] = {
-      {12, 75, false, false},  // i = s + 12 is not above s + 12
-      {13, 75, true, false},   // first possible red
-      {13, 70, false, false},  // 70 is not above 70
-      {2, 86, true, true},     // first possible yellow: i > s + 1
-      {1, 86, false, false},
-      {5, 85, false, false},   // 85 is not above 85
+      {12, 75, false, false},                         // i = s + 12 is not above s + 12
+      {13, 75, true, false},                          // first possible red
+      {13, 70, false, false},                         // 70 is not above 70
+      {2, 86, true, true},                            // first possible yellow: i > s + 1
+      {1, 86, false, false},  {5, 85, false, false},  // 85 is not above 85
   };
   for (const Case& c : cases) {
     auto w = window(c.k + 1);
@@ -87,9 +86,9 @@ TEST(MonthlyMarks, AttentionMarksAtTheFirstOfNearbyReds) {
     std::vector<int> redAt;
     std::vector<int> marksAt;
   } cases[] = {
-      {{20, 21, 22}, {20}},          // three in a row: one mark
-      {{20, 22}, {20}},              // red, blue, red: the second sees a red two back
-      {{20, 23}, {20, 23}},          // red, blue, blue, red: two marks
+      {{20, 21, 22}, {20}},  // three in a row: one mark
+      {{20, 22}, {20}},      // red, blue, red: the second sees a red two back
+      {{20, 23}, {20, 23}},  // red, blue, blue, red: two marks
   };
   for (const Case& c : cases) {
     auto w = window(30);

@@ -32,7 +32,9 @@ TEST(Unescape, BackslashEscapes) {
       {R"(\uD83D\uDE00)", "😀"},
       // Legacy octal, as a non-strict script reads it.
       {R"(\0)", "\0"s},
-      {R"(\08)", "\0" "8"s},
+      {R"(\08)",
+       "\0"
+       "8"s},
       {R"(\101\7)", "A\x07"},
       {R"(\400)", " 0"},  // \40 is a blank; four to seven take one more digit at most
       {R"(\8\9)", "89"},
@@ -49,19 +51,11 @@ TEST(Unescape, BackslashEscapes) {
 
 TEST(Unescape, InvalidLiteralFails) {
   const Case cases[] = {
-      {"'", std::nullopt},
-      {"it's", std::nullopt},
-      {"a\nb", std::nullopt},
-      {"a\rb", std::nullopt},
-      {"a\u2028b", std::nullopt},
-      {"\\", std::nullopt},
+      {"'", std::nullopt},         {"it's", std::nullopt},      {"a\nb", std::nullopt},
+      {"a\rb", std::nullopt},      {"a\u2028b", std::nullopt},  {"\\", std::nullopt},
       {"ab\\", std::nullopt},  // would escape the closing quote
-      {R"(\x4)", std::nullopt},
-      {R"(\xG1)", std::nullopt},
-      {R"(\u12)", std::nullopt},
-      {R"(\u12G4)", std::nullopt},
-      {R"(\u{41})", std::nullopt},
-      {R"(\'')", std::nullopt},
+      {R"(\x4)", std::nullopt},    {R"(\xG1)", std::nullopt},   {R"(\u12)", std::nullopt},
+      {R"(\u12G4)", std::nullopt}, {R"(\u{41})", std::nullopt}, {R"(\'')", std::nullopt},
   };
   checkAll(std::begin(cases), std::end(cases));
 }
@@ -89,10 +83,8 @@ TEST(Unescape, PercentEscapes) {
 TEST(Unescape, BothStepsTogether) {
   const Case cases[] = {
       // The literal's value is what gets unescaped.
-      {R"(\x2541)", "A"},
-      {R"(\u0025u4E2D)", "中"},
-      {R"(%uD83D\uDE00)", "😀"},
-      {R"(Hi %u4F60%u597D, 50%25 off\n)", "Hi 你好, 50% off\n"},
+      {R"(\x2541)", "A"},       {R"(\u0025u4E2D)", "中"},
+      {R"(%uD83D\uDE00)", "😀"}, {R"(Hi %u4F60%u597D, 50%25 off\n)", "Hi 你好, 50% off\n"},
       {"\xFF", "\uFFFD"},  // a byte that is no UTF-8
   };
   checkAll(std::begin(cases), std::end(cases));

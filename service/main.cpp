@@ -1,0 +1,109 @@
+// rongfan-service: the reference service on one address until SIGINT or
+// SIGTERM. Options and endpoints: docs/service.md.
+#include <pthread.h>
+#include <signal.h>
+
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "reference_service.h"
+
+namespace {
+
+using rongfan::service::ReferenceService;
+using rongfan::service::ServiceOptions;
+
+const char* const Usage =
+    "usage: rongfan-service [--host ADDR] [--port N] [--data CSV] [--members FILE]\n"
+    "                       [--version-answer TEXT] [--log]\n";
+
+struct UsageError {
+  std::string message;
+};
+
+// "--name VALUE" or "--name=VALUE" at args[i]; advances i past the value.
+std::optional<std::string> optionValue(const std::vector<std::string>& args, std::size_t& i,
+                                       const std::string& name) {
+  if (args[i] == name) {
+    if (i + 1 >= args.size()) throw UsageError{name + " needs a value"};
+    return args[++i];
+  }
+  if (args[i].rfind(name + "=", 0) == 0) return args[i].substr(name.size() + 1);
+  return std::nullopt;
+}
+
+int parsePort(const std::string& text) {
+  std::size_t used = 0;
+  int port = -1;
+  try {
+    port = std::stoi(text, &used);
+  } catch (const std::exception&) {
+  }
+  if (used != text.size() || port < 0 || port > 65535) {
+    throw UsageError{"--port needs a number from 0 to 65535, not \"" + text + "\""};
+  }
+  return port;
+}
+
+ServiceOptions parseOptions(const std::vector<std::string>& args) {
+  ServiceOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (auto v = optionValue(args, i, "--host")) {
+      options.host = *v;
+    } else if (auto p = optionValue(args, i, "--port")) {
+      options.port = parsePort(*p);
+    } else if (auto d = optionValue(args, i, "--data")) {
+      options.dataCsv = *d;
+    } else if (auto m = optionValue(args, i, "--members")) {
+      options.membersFile = *m;
+    } else if (auto a = optionValue(args, i, "--version-answer")) {
+      options.versionAnswer = *a;
+    } else if (args[i] == "--log") {
+      options.log = true;
+    } else {
+      throw UsageError{"unknown argument " + args[i]};
+    }
+  }
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::cout << Usage;
+    return 0;
+  }
+  ServiceOptions options;
+  try {
+    options = parseOptions(args);
+  } catch (const UsageError& e) {
+    std::cerr << "rongfan-service: " << e.message << "\n" << Usage;
+    return 2;
+  }
+
+  // Block the stop signals before the server threads start, so that they
+  // inherit the mask and only sigwait below receives them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  ReferenceService service(options);
+  if (!service.start()) {
+    std::cerr << "rongfan-service: " << service.errorText() << "\n";
+    return 1;
+  }
+  std::cout << "rongfan-service listening on " << options.host << ":" << service.port() << " ("
+            << service.baseUrl() << ")" << std::endl;
+
+  int received = 0;
+  sigwait(&stopSignals, &received);
+  service.stop();
+  std::cout << "rongfan-service stopped" << std::endl;
+  return 0;
+}

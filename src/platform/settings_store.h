@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+
+namespace rongfan::platform {
+
+// Per-user keyed strings (the remembered login: section "Data", keys
+// "Username" and "Password").
+class SettingsStore {
+ public:
+  virtual ~SettingsStore() = default;
+
+  // The stored text; empty when the key is missing.
+  virtual QString value(const QString& section, const QString& key) const = 0;
+  // Stores at once; false when the store could not be written.
+  virtual bool setValue(const QString& section, const QString& key, const QString& value) = 0;
+};
+
+// QSettings in the user scope, INI format, organisation and application
+// "rongfan" (~/.config/rongfan/rongfan.ini on Linux). The password stands in
+// the file as typed, so the file is made readable by its owner only.
+class QtSettingsStore : public SettingsStore {
+ public:
+  QtSettingsStore();
+
+  QString value(const QString& section, const QString& key) const override;
+  bool setValue(const QString& section, const QString& key, const QString& value) override;
+
+  QString fileName() const { return settings_.fileName(); }
+
+ private:
+  QSettings settings_;
+};
+
+}  // namespace rongfan::platform

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/data_dir.h"
+#include "platform/web_browser.h"
 
 namespace rongfan::shell {
 
@@ -158,12 +159,19 @@ Program::Program(Configuration config, Services services)
       components_(std::move(services.components)),
       dialogs_(std::move(services.dialogs)),
       settings_(std::move(services.settings)),
-      launcher_(std::move(services.launcher)) {
+      launcher_(std::move(services.launcher)),
+      browsers_(std::move(services.browsers)) {
   store_.DataDir = config_.DataDir;
   if (!components_) components_ = std::make_unique<platform::ProductionComponentFactory>();
   if (!dialogs_) dialogs_ = std::make_unique<platform::MessageBoxDialogs>();
   if (!settings_) settings_ = std::make_unique<platform::QtSettingsStore>();
   if (!launcher_) launcher_ = std::make_unique<platform::DesktopLauncher>();
+  if (!browsers_) {
+    // QtWebEngine starts with the first browser, not with the program.
+    browsers_ = [](QWidget* parent) -> platform::BrowserView* {
+      return new platform::WebBrowser(parent);
+    };
+  }
 }
 
 Program::~Program() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/ini_store.h"
+#include "platform/browser_view.h"
 #include "platform/component_factory.h"
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
@@ -67,6 +68,8 @@ struct Services {
   std::unique_ptr<platform::Dialogs> dialogs;
   std::unique_ptr<platform::SettingsStore> settings;
   std::unique_ptr<platform::Launcher> launcher;
+  // Makes the embedded browser of a window (its WebBrowser1), owned by parent.
+  std::function<platform::BrowserView*(QWidget* parent)> browsers;
 };
 
 // What the original kept in its module and its global form variables. Windows
@@ -103,6 +106,8 @@ class Program {
   platform::Dialogs& dialogs() { return *dialogs_; }
   platform::SettingsStore& settings() { return *settings_; }
   platform::Launcher& launcher() { return *launcher_; }
+  // A new embedded browser for a window: the real one, or a test's stand-in.
+  platform::BrowserView* createBrowser(QWidget* parent) { return browsers_(parent); }
 
   // Windows by name. A registered name is created by its factory at its first
   // use and kept while it exists; a window that destroys itself on close
@@ -143,6 +148,7 @@ class Program {
   std::unique_ptr<platform::Dialogs> dialogs_;
   std::unique_ptr<platform::SettingsStore> settings_;
   std::unique_ptr<platform::Launcher> launcher_;
+  std::function<platform::BrowserView*(QWidget*)> browsers_;
   std::map<std::string, WindowEntry> windows_;
   bool shuttingDown_ = false;
 };

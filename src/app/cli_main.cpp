@@ -14,6 +14,7 @@
 #include "trend/chart_layout.h"
 #include "trend/embedded_release.h"
 #include "trend/unescape.h"
+#include "update/update_command.h"
 
 namespace {
 
@@ -29,7 +30,8 @@ const char* const Usage =
     "--out FILE\n"
     "  encrypt TEXT [--key K]\n"
     "  decrypt CIPHER [--key K]\n"
-    "  unescape TEXT\n";
+    "  unescape TEXT\n"
+    "  update [--service-host H]\n";
 
 struct UsageError {
   std::string message;
@@ -166,6 +168,9 @@ int run(std::vector<std::string> args) {
     return iniGet(store, std::move(args));
   }
   if (command == "chart") return chart(store, dataDir.has_value(), std::move(args));
+  if (command == "update") {
+    return update::runUpdateCommand(args, std::cout, std::cerr, store.DataDir);
+  }
   if (command == "help" || command == "--help") {
     std::cout << Usage;
     return 0;

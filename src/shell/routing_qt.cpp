@@ -1,0 +1,36 @@
+#include "shell/routing_qt.h"
+
+#include <QLineEdit>
+#include <QWidget>
+
+#include "shell/program.h"
+
+namespace rongfan::shell {
+
+namespace {
+
+QLineEdit* trayBox(Program& program, const char* name) {
+  QWidget* tray = program.window("tray");
+  return tray != nullptr ? tray->findChild<QLineEdit*>(QString::fromLatin1(name)) : nullptr;
+}
+
+}  // namespace
+
+void setCurrentWindow(Program& program, const QString& name) {
+  if (QLineEdit* box = trayBox(program, "Text_form")) box->setText(name);
+}
+
+QString currentWindow(Program& program) {
+  QLineEdit* box = trayBox(program, "Text_form");
+  return box != nullptr ? box->text() : QString();
+}
+
+void incrementCounter(Program& program, const char* box) {
+  QLineEdit* counter = trayBox(program, box);
+  if (counter == nullptr) return;
+  bool ok = false;
+  const qlonglong value = counter->text().trimmed().toLongLong(&ok);
+  counter->setText(QString::number((ok ? value : 0) + 1));
+}
+
+}  // namespace rongfan::shell

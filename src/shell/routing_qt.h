@@ -1,0 +1,22 @@
+#pragma once
+
+// How other windows use the tray's routing channel, without including the
+// tray's header. Each call creates the tray window when it does not exist
+// yet; without a registered "tray" it does nothing.
+#include <QString>
+
+namespace rongfan::shell {
+
+class Program;
+
+// Writes the name of the window that is now current into Text_form.
+void setCurrentWindow(Program& program, const QString& name);
+
+// Text_form, or an empty text without a tray.
+QString currentWindow(Program& program);
+
+// Adds 1 to the counter box "jihuo" (runs "dis") or "new_v_down" (runs
+// "yuce"). Text that is not a number counts as 0.
+void incrementCounter(Program& program, const char* box);
+
+}  // namespace rongfan::shell

@@ -24,7 +24,7 @@ test: build
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L logic
 
 run: build
-	./$(BUILD)/rongfan
+	bash scripts/run.sh $(BUILD)
 
 bench: build
 	./$(BUILD)/redraw_bench

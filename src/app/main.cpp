@@ -1,17 +1,53 @@
-// rongfan: the windowed program. Its windows arrive with the next steps of
-// the work; for now it says what it will do and where its data lives.
-#include <iostream>
+// rongfan: the windowed program.
+//   rongfan [--data-dir DIR] [--service-host HOST:PORT] ...
+//   rongfan --snapshot FILE [--window NAME]   writes a PNG of one window
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
 
-#include "core/data_dir.h"
+#include "platform/web_browser.h"
+#include "shell/program.h"
+#include "shell/program_windows_qt.h"
+#include "ui/program_icon.h"
 
-int main() {
-  const std::string dir = rongfan::core::resolveDataDir();
-  std::cout << "榕帆大盘底部预测软件 V3.5\n"
-               "The windowed program will show the monthly and weekly charts of the\n"
-               "Shanghai Composite Index with their buy signals, keep zhibiao.ini in step\n"
-               "with the service and log users in. Its data folder: "
-            << dir
-            << "\nUntil the windows are in place, use rongfan-cli (see docs/cli.md), e.g.\n"
-               "  build/rongfan-cli chart --json\n";
-  return 0;
+namespace {
+
+QString optionValue(const QStringList& args, const QString& name) {
+  for (int i = 0; i < args.size(); ++i) {
+    if (args[i] == name && i + 1 < args.size()) return args[i + 1];
+    if (args[i].startsWith(name + "=")) return args[i].mid(name.size() + 1);
+  }
+  return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  rongfan::platform::prepareWebEngineEnvironment();
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("rongfan");
+  // Windows hide instead of closing; the program ends through the tray's
+  // "退出软件" (or the login window's close label).
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setWindowIcon(rongfan::ui::programIcon());
+
+  const QStringList args = QApplication::arguments();
+  rongfan::shell::Program program(rongfan::shell::loadConfiguration(args));
+  rongfan::shell::registerProgramWindows(program);
+
+  const QString snapshot = optionValue(args, "--snapshot");
+  if (!snapshot.isEmpty()) {
+    QString window = optionValue(args, "--window");
+    if (window.isEmpty()) window = "main_zhishu";
+    program.LoginUser = "游客";
+    QString error;
+    if (!rongfan::shell::writeSnapshot(program, window, snapshot, error)) {
+      std::fprintf(stderr, "rongfan: %s\n", qPrintable(error));
+      return 2;
+    }
+    return 0;
+  }
+
+  rongfan::shell::startAsGuest(program);
+  return QApplication::exec();
 }

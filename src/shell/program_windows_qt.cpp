@@ -1,0 +1,45 @@
+#include "shell/program_windows_qt.h"
+
+#include <QWidget>
+
+#include "shell/program.h"
+#include "shell/routing_qt.h"
+#include "shell/tray_window.h"
+#include "trend/main_zhishu_window.h"
+#include "ui/wait.h"
+#include "update/main_gengxin_window.h"
+#include "webviews/guanyu.h"
+#include "webviews/main_jilu1.h"
+
+namespace rongfan::shell {
+
+void registerProgramWindows(Program& program) {
+  program.registerWindowClass<tray>("tray");
+  program.registerWindowClass<trend::main_zhishu>("main_zhishu");
+  program.registerWindowClass<update::main_gengxin>("main_gengxin");
+  program.registerWindowClass<webviews::main_jilu1>("main_jilu1");
+  program.registerWindowClass<webviews::guanyu>("guanyu");
+}
+
+void startAsGuest(Program& program) {
+  program.LoginUser = "游客";
+  setCurrentWindow(program, QStringLiteral("main_zhishu"));
+  if (QWidget* main = program.window("main_zhishu")) main->show();
+}
+
+bool writeSnapshot(Program& program, const QString& windowName, const QString& file,
+                   QString& error) {
+  QWidget* w = program.window(windowName.toStdString());
+  if (!w) {
+    error = "no window named " + windowName;
+    return false;
+  }
+  w->show();
+  // Let the window load, lay out and paint before it is grabbed.
+  for (int i = 0; i < 5; ++i) ui::pumpEvents();
+  const bool saved = w->grab().save(file, "PNG");
+  if (!saved) error = "cannot write " + file;
+  return saved;
+}
+
+}  // namespace rongfan::shell

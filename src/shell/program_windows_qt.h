@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace rongfan::shell {
+
+class Program;
+
+// Registers every window of the program under its routing name.
+void registerProgramWindows(Program& program);
+
+// Opens the main window as a guest login does: "游客" as LoginUser,
+// "main_zhishu" in the routing channel (the tray is made here, on first use),
+// then the main window shown.
+void startAsGuest(Program& program);
+
+// Shows the named window with the current data, lets it draw, writes a PNG
+// of it and hides it again. False when the name is unknown or the file
+// cannot be written; `error` says why.
+bool writeSnapshot(Program& program, const QString& windowName, const QString& file,
+                   QString& error);
+
+}  // namespace rongfan::shell

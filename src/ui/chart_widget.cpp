@@ -1,0 +1,252 @@
+#include "ui/chart_widget.h"
+
+#include <QFont>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <algorithm>
+#include <cmath>
+
+#include "ui/twips.h"
+
+namespace rongfan::ui {
+namespace {
+
+// Sizes of the design's labels, in twips.
+constexpr int DotWidth = 120;
+constexpr int DotHeight = 105;
+constexpr int AttentionWidth = 2000;  // the attention mark is widened to carry its tooltip
+constexpr int BullWidth = 615;
+constexpr int MonthMarkHeight = 255;
+constexpr int BuyWidth = 2175;
+constexpr int BuyHeight = 375;
+// The cursor lines of the close charts run from 120 to 5160.
+constexpr int CursorTop = 120;
+constexpr int CloseCursorBottom = 5160;
+
+const QColor FrameBack(0xC0, 0xC0, 0xFF);  // &HFFC0C0
+const QColor DefaultLine(Qt::black);
+
+double px(double twipsValue) { return twipsValue / kTwipsPerPixel; }
+
+// A font of `points` as the design gives it, sized in pixels through twips so
+// that it matches the twips layout whatever the screen's DPI.
+QFont designFont(const QStringList& families, double points, bool bold) {
+  QFont font;
+  font.setFamilies(families);
+  font.setPixelSize(std::max(1, twips(static_cast<int>(std::lround(points * 20)))));
+  font.setBold(bold);
+  return font;
+}
+
+const QFont& dotFont() {
+  static const QFont font =
+      designFont({"黑体", "SimHei", "Noto Sans CJK SC", "DejaVu Sans"}, 5.25, true);
+  return font;
+}
+const QFont& monthMarkFont() {
+  static const QFont font =
+      designFont({"楷体_GB2312", "KaiTi", "AR PL UKai CN", "Noto Serif CJK SC"}, 12, true);
+  return font;
+}
+const QFont& buyMarkFont() {
+  static const QFont font =
+      designFont({"宋体", "SimSun", "Noto Serif CJK SC", "Noto Sans CJK SC"}, 15.75, true);
+  return font;
+}
+
+QRect toPixels(const QRect& t) {
+  return QRect(twips(t.left()), twips(t.top()), twips(t.width()), twips(t.height()));
+}
+
+}  // namespace
+
+ChartWidget::ChartWidget(Kind kind, const QString& caption, QWidget* parent)
+    : QWidget(parent), kind_(kind), caption_(caption) {
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QColor ChartWidget::colour(int bgr) {
+  return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+void ChartWidget::setCaption(const QString& caption) {
+  caption_ = caption;
+  update();
+}
+
+void ChartWidget::setChart(std::shared_ptr<const trend::PeriodChart> chart) {
+  chart_ = std::move(chart);
+  if (chart_) {
+    const auto& lines = kind_ == Kind::Close ? chart_->gridlines : chart_->levelLines;
+    lineYs_.resize(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].y) lineYs_[i] = lines[i].y;
+    }
+  }
+  update();
+}
+
+void ChartWidget::setCursorX(int xTwips) {
+  if (xTwips == cursorX_) return;
+  cursorX_ = xTwips;
+  update();
+}
+
+void ChartWidget::setBuyMarkColour(int colour) {
+  if (colour == buyMarkColour_) return;
+  buyMarkColour_ = colour;
+  update();
+}
+
+const trend::ChartPoint* ChartWidget::point(int k) const {
+  if (!chart_ || k < 0 || k >= static_cast<int>(chart_->points.size())) return nullptr;
+  return &chart_->points[static_cast<std::size_t>(k)];
+}
+
+QString ChartWidget::dotTooltip(int k) const {
+  const trend::ChartPoint* p = point(k);
+  if (!p) return {};
+  return QString::fromStdString(kind_ == Kind::Close ? p->closeTooltip : p->indicatorTooltip);
+}
+
+QRect ChartWidget::dotRect(int k) const {
+  const trend::ChartPoint* p = point(k);
+  if (!p || (kind_ == Kind::Indicator && !p->indicatorShown)) return {};
+  const int top = kind_ == Kind::Close ? p->closeTop : p->indicatorTop;
+  return toPixels(QRect(p->left, top, DotWidth, DotHeight));
+}
+
+QRect ChartWidget::markRectTwips(const trend::ChartMark& mark) const {
+  switch (mark.kind) {
+    case trend::MarkKind::Attention:
+      return QRect(mark.left, mark.top, AttentionWidth, MonthMarkHeight);
+    case trend::MarkKind::Bull:
+      return QRect(mark.left, mark.top, BullWidth, MonthMarkHeight);
+    case trend::MarkKind::Buy:
+      return QRect(mark.left, mark.top, BuyWidth, BuyHeight);
+  }
+  return {};
+}
+
+int ChartWidget::markColour(const trend::ChartMark& mark) const {
+  return mark.kind == trend::MarkKind::Buy ? buyMarkColour_ : mark.colour;
+}
+
+int ChartWidget::dotAt(QPoint twipsPos) const {
+  if (!chart_) return -1;
+  // Later dots lie above earlier ones.
+  for (int k = static_cast<int>(chart_->points.size()) - 1; k >= 0; --k) {
+    const trend::ChartPoint& p = chart_->points[static_cast<std::size_t>(k)];
+    if (kind_ == Kind::Indicator && !p.indicatorShown) continue;
+    const int top = kind_ == Kind::Close ? p.closeTop : p.indicatorTop;
+    if (QRect(p.left, top, DotWidth, DotHeight).contains(twipsPos)) return k;
+  }
+  return -1;
+}
+
+QString ChartWidget::tooltipAt(QPoint twipsPos) const {
+  if (!chart_) return {};
+  if (kind_ == Kind::Close) {
+    for (auto it = chart_->marks.rbegin(); it != chart_->marks.rend(); ++it) {
+      if (it->shown && markRectTwips(*it).contains(twipsPos)) {
+        return QString::fromStdString(it->tooltip);
+      }
+    }
+  }
+  return dotTooltip(dotAt(twipsPos));
+}
+
+bool ChartWidget::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString text =
+        tooltipAt(QPoint(help->pos().x() * kTwipsPerPixel, help->pos().y() * kTwipsPerPixel));
+    if (text.isEmpty()) {
+      QToolTip::hideText();
+      event->ignore();
+    } else {
+      QToolTip::showText(help->globalPos(), text, this);
+    }
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void ChartWidget::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  emit mouseMoved(p.x() * kTwipsPerPixel, p.y() * kTwipsPerPixel, event->buttons());
+}
+
+void ChartWidget::mousePressEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  emit mousePressed(p.x() * kTwipsPerPixel, p.y() * kTwipsPerPixel, event->buttons());
+}
+
+void ChartWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), FrameBack);
+
+  // The frame: an etched border below the caption, the caption in red.
+  const QFontMetrics metrics(font());
+  const int captionHalf = metrics.height() / 2;
+  painter.setPen(QColor(0x80, 0x80, 0x80));
+  painter.drawRect(QRectF(0.5, captionHalf + 0.5, width() - 2, height() - captionHalf - 2));
+  painter.setPen(Qt::white);
+  painter.drawRect(QRectF(1.5, captionHalf + 1.5, width() - 2, height() - captionHalf - 2));
+  if (!caption_.isEmpty()) {
+    const QRect captionRect(twips(120) - 2, 0, metrics.horizontalAdvance(caption_) + 4,
+                            metrics.height());
+    painter.fillRect(captionRect, FrameBack);
+    painter.setPen(colour(trend::Red));
+    painter.drawText(captionRect, Qt::AlignCenter, caption_);
+  }
+  if (!chart_) return;
+
+  painter.setRenderHint(QPainter::Antialiasing, true);
+
+  const auto& lines = kind_ == Kind::Close ? chart_->gridlines : chart_->levelLines;
+  for (std::size_t i = 0; i < lines.size() && i < lineYs_.size(); ++i) {
+    if (!lines[i].visible || !lineYs_[i]) continue;
+    painter.setPen(QPen(colour(lines[i].colour), 1));
+    const double y = px(*lineYs_[i]);
+    painter.drawLine(QPointF(px(lines[i].x1), y), QPointF(px(lines[i].x2), y));
+  }
+
+  painter.setPen(QPen(colour(trend::Blue), 1));
+  const auto& segments = kind_ == Kind::Close ? chart_->closeSegments : chart_->indicatorSegments;
+  for (const trend::ChartSegment& s : segments) {
+    if (!s.shown) continue;
+    painter.drawLine(QPointF(px(s.x1), px(s.y1)), QPointF(px(s.x2), px(s.y2)));
+  }
+
+  painter.setFont(dotFont());
+  static const QString dot = QStringLiteral("●");
+  for (int k = 0; k < static_cast<int>(chart_->points.size()); ++k) {
+    const trend::ChartPoint& p = chart_->points[static_cast<std::size_t>(k)];
+    const QRect r = dotRect(k);
+    if (r.isEmpty()) continue;
+    painter.setPen(colour(kind_ == Kind::Close ? p.indexColour : p.indicatorColour));
+    painter.drawText(r, Qt::AlignCenter | Qt::TextDontClip, dot);
+  }
+
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(QPen(DefaultLine, 1));
+  const double cx = px(cursorX_);
+  const double bottom = kind_ == Kind::Close ? CloseCursorBottom : height() * kTwipsPerPixel - 15;
+  painter.drawLine(QPointF(cx, px(CursorTop)), QPointF(cx, px(bottom)));
+
+  if (kind_ == Kind::Close) {
+    for (const trend::ChartMark& m : chart_->marks) {
+      if (!m.shown || m.caption.empty()) continue;
+      painter.setFont(m.kind == trend::MarkKind::Buy ? buyMarkFont() : monthMarkFont());
+      painter.setPen(colour(markColour(m)));
+      painter.drawText(toPixels(markRectTwips(m)), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
+                       QString::fromStdString(m.caption));
+    }
+  }
+}
+
+}  // namespace rongfan::ui

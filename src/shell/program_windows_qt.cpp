@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "platform/browser_view.h"
 #include "shell/program.h"
 #include "shell/routing_qt.h"
 #include "shell/tray_window.h"
@@ -35,7 +36,22 @@ bool writeSnapshot(Program& program, const QString& windowName, const QString& f
     return false;
   }
   w->show();
-  // Let the window load, lay out and paint before it is grabbed.
+  // Let the window load, lay out and paint before it is grabbed; pages of
+  // its browsers get a few seconds to arrive.
+  for (int i = 0; i < 5; ++i) ui::pumpEvents();
+  const auto browsers = w->findChildren<platform::BrowserView*>();
+  ui::waitUntil(
+      [&] {
+        for (const platform::BrowserView* b : browsers) {
+          const int state = b->readyState();
+          if (state != platform::BrowserView::Complete &&
+              state != platform::BrowserView::Uninitialized) {
+            return false;
+          }
+        }
+        return true;
+      },
+      w, 5000);
   for (int i = 0; i < 5; ++i) ui::pumpEvents();
   const bool saved = w->grab().save(file, "PNG");
   if (!saved) error = "cannot write " + file;

@@ -1,0 +1,80 @@
+// The windows together, as the program runs them: the main window's start-up
+// sequence opens the update window, which downloads the service's export and
+// makes the main window redraw from it.
+#include "shell/program_windows_qt.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "core/data_dir.h"
+#include "core/embedded_files.h"
+#include "core/indicator_file.h"
+#include "core/ini_store.h"
+#include "reference_service.h"
+#include "shell/program.h"
+#include "support/fake_browser.h"
+#include "support/recording_dialogs.h"
+#include "trend/main_zhishu_window.h"
+#include "ui/placeholder_edit.h"
+#include "ui/signal_label.h"
+#include "ui/vb_timer.h"
+#include "update/main_gengxin_window.h"
+
+namespace rongfan::shell {
+namespace {
+
+using test::FakeBrowser;
+using test::RecordingDialogs;
+
+TEST(ProgramWindows, UpdateChainRedrawsTheChartsFromTheServicesNewestWeek) {
+  QTemporaryDir tmp;
+  const std::string dir = core::withTrailingSeparator(tmp.path().toStdString());
+  const std::string builtIn(*core::embeddedFile("zhibiao.ini"));
+  ASSERT_TRUE(core::writeFileAtomically(dir + "zhibiao.ini", builtIn));
+
+  service::ServiceOptions options;
+  options.port = 0;
+  service::ReferenceService svc(options);
+  ASSERT_TRUE(svc.start()) << svc.errorText();
+
+  Configuration config;
+  config.DataDir = dir;
+  config.ServiceHost = "127.0.0.1:" + std::to_string(svc.port());
+  Services services;
+  auto dialogs = std::make_unique<RecordingDialogs>();
+  RecordingDialogs* boxes = dialogs.get();
+  services.dialogs = std::move(dialogs);
+  services.browsers = [](QWidget* parent) -> platform::BrowserView* {
+    return new FakeBrowser(FakeBrowser::Pace::Automatic, parent);
+  };
+  Program program(config, std::move(services));
+  registerProgramWindows(program);
+
+  startAsGuest(program);
+  auto* main = program.windowAs<trend::main_zhishu>("main_zhishu");
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_EQ(main->Text3->text(), "298");
+
+  // The start-up sequence fetches the plan and opens the update window,
+  // whose first tick checks the date and downloads the export.
+  main->Timer3_Timer();
+  auto* update = program.windowAs<update::main_gengxin>("main_gengxin");
+  ASSERT_NE(update, nullptr);
+  update->Timer1_Timer();
+
+  const std::string exported = *core::readFile(dir + "zhibiao.ini");
+  EXPECT_NE(exported, builtIn);
+  core::LocalStore fresh;
+  fresh.DataDir = dir;
+  const auto weeks = core::ReadSerialRange(fresh, "zhou", "ZN");
+  ASSERT_TRUE(weeks);
+  EXPECT_EQ(main->Label8->text(), "更新完成");
+  EXPECT_EQ(main->Text3->text().toStdString(), weeks->last);
+  EXPECT_EQ(main->Timer_update->interval(), 20000);
+  for (const auto& box : boxes->boxes) ADD_FAILURE() << "unexpected message: " << box.text.toStdString();
+}
+
+}  // namespace
+}  // namespace rongfan::shell

@@ -1,5 +1,8 @@
 #include "shell/routing_qt.h"
 
+#include <QSystemTrayIcon>
+#include <optional>
+
 #include <QLineEdit>
 #include <QWidget>
 
@@ -32,5 +35,16 @@ void incrementCounter(Program& program, const char* box) {
   const qlonglong value = counter->text().trimmed().toLongLong(&ok);
   counter->setText(QString::number((ok ? value : 0) + 1));
 }
+
+namespace {
+std::optional<bool> trayAvailableForTests;
+}  // namespace
+
+bool canHideIntoTray() {
+  if (trayAvailableForTests) return *trayAvailableForTests;
+  return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void setTrayAvailableForTests(bool available) { trayAvailableForTests = available; }
 
 }  // namespace rongfan::shell

@@ -19,4 +19,10 @@ QString currentWindow(Program& program);
 // "yuce"). Text that is not a number counts as 0.
 void incrementCounter(Program& program, const char* box);
 
+// Whether a minimised window may hide itself into the tray: only where the
+// desktop shows a tray icon, so that a hidden window can always come back.
+// Elsewhere it stays minimised in the taskbar. Tests set the answer.
+bool canHideIntoTray();
+void setTrayAvailableForTests(bool available);
+
 }  // namespace rongfan::shell

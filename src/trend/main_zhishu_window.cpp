@@ -397,7 +397,7 @@ void main_zhishu::Form_Activate() {
 }
 
 void main_zhishu::Form_Resize() {
-  if (windowState() & Qt::WindowMinimized) {
+  if ((windowState() & Qt::WindowMinimized) && shell::canHideIntoTray()) {
     // Minimising sends the program to the tray.
     shell::setCurrentWindow(program_, QStringLiteral("main_zhishu"));
     hideUpdateWindow();
@@ -433,7 +433,8 @@ void main_zhishu::resizeEvent(QResizeEvent* event) {
 
 void main_zhishu::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
+  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) &&
+      shell::canHideIntoTray()) {
     Form_Resize();
   }
 }

@@ -1,5 +1,7 @@
 #include "webviews/main_jilu1.h"
 
+#include "shell/routing_qt.h"
+
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -145,7 +147,7 @@ void main_jilu1::setCurrentWindow(const QString& name) {
 }
 
 void main_jilu1::Form_Resize() {
-  if (isMinimized()) {
+  if (isMinimized() && shell::canHideIntoTray()) {
     // Waits in the tray; Text_form already names this window.
     hide();
     setWindowState(windowState() & ~Qt::WindowMinimized);

@@ -13,6 +13,7 @@
 #include "core/ini_store.h"
 #include "reference_service.h"
 #include "shell/program.h"
+#include "shell/routing_qt.h"
 #include "support/fake_browser.h"
 #include "support/recording_dialogs.h"
 #include "trend/main_zhishu_window.h"
@@ -74,6 +75,31 @@ TEST(ProgramWindows, UpdateChainRedrawsTheChartsFromTheServicesNewestWeek) {
   EXPECT_EQ(main->Text3->text().toStdString(), weeks->last);
   EXPECT_EQ(main->Timer_update->interval(), 20000);
   for (const auto& box : boxes->boxes) ADD_FAILURE() << "unexpected message: " << box.text.toStdString();
+}
+
+TEST(ProgramWindows, MinimisingHidesIntoTheTrayOnlyWhereThereIsOne) {
+  QTemporaryDir tmp;
+  const std::string dir = core::withTrailingSeparator(tmp.path().toStdString());
+  ASSERT_TRUE(core::writeFileAtomically(dir + "zhibiao.ini", *core::embeddedFile("zhibiao.ini")));
+  Configuration config;
+  config.DataDir = dir;
+  config.ServiceHost = "127.0.0.1:1";
+  Services services;
+  services.dialogs = std::make_unique<RecordingDialogs>();
+  Program program(config, std::move(services));
+  registerProgramWindows(program);
+  auto* main = program.windowAs<trend::main_zhishu>("main_zhishu");
+  main->show();
+
+  for (bool tray : {false, true}) {
+    setTrayAvailableForTests(tray);
+    main->setWindowState(Qt::WindowNoState);
+    main->show();
+    main->setWindowState(Qt::WindowMinimized);
+    // Without a tray the window stays reachable in the taskbar.
+    EXPECT_EQ(main->isVisible(), !tray) << "tray " << tray;
+  }
+  setTrayAvailableForTests(true);
 }
 
 }  // namespace

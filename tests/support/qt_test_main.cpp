@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include "shell/routing_qt.h"
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
@@ -11,6 +13,9 @@ int main(int argc, char** argv) {
   }
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
+  // The offscreen platform has no tray; the window tests play a desktop that
+  // has one (a test that needs none says so).
+  rongfan::shell::setTrayAvailableForTests(true);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/gbk.h"
+#include "update/curl_fetch.h"
 
 namespace rongfan::platform {
 
@@ -181,22 +182,7 @@ std::string HttpTransfer::openUrlBytes(const std::string& url) {
   transfer.cancelRequested = &cancelRequested_;
 
   curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-  // "/a/../b" goes out as written: the caller's URL is not normalised.
-  curl_easy_setopt(handle, CURLOPT_PATH_AS_IS, 1L);
-#if LIBCURL_VERSION_NUM >= 0x075500
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-#else
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS, long{CURLPROTO_HTTP | CURLPROTO_HTTPS});
-  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS, long{CURLPROTO_HTTP | CURLPROTO_HTTPS});
-#endif
-  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds_));
-  curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxAnswerBytes));
-  // Time-outs without SIGALRM: the program has other threads (Qt, the browser).
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  update::setGetOptions(handle, timeoutSeconds_);
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, onBody);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, onHeader);

@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "update/curl_fetch.h"
+
 namespace rongfan::platform {
 
 // A fetch that could not give an answer. `number` is one of the numbers
@@ -54,8 +56,8 @@ class HttpTransfer : public QObject {
  public:
   static constexpr int kProtocolHttp = 4;
   static constexpr int kDefaultTimeoutSeconds = 60;
-  static constexpr std::size_t kMaxAnswerBytes = 32u * 1024u * 1024u;
-  static constexpr long kMaxRedirects = 5;
+  static constexpr std::size_t kMaxAnswerBytes = update::kMaxAnswerBytes;
+  static constexpr long kMaxRedirects = update::kMaxRedirects;
 
   explicit HttpTransfer(QObject* parent = nullptr, const QString& name = QString());
   ~HttpTransfer() override;

@@ -2,10 +2,24 @@
 // transfers, without Qt.
 #pragma once
 
+#include <curl/curl.h>
+
+#include <cstddef>
 #include <optional>
 #include <string>
 
 namespace rongfan::update {
+
+inline constexpr std::size_t kMaxAnswerBytes = 32u * 1024u * 1024u;
+inline constexpr long kMaxRedirects = 5;
+
+// The options every GET of the program sets on a libcurl handle, the
+// windows' HttpTransfer as well as this fetch: a plain GET of the URL as
+// written (not normalised), http and https only (redirects too), at most
+// kMaxRedirects redirects, one time-out for the whole transfer (60 s when 0 or
+// less), answers bounded to kMaxAnswerBytes by their declared length, no
+// signals (the program has other threads).
+void setGetOptions(CURL* handle, long timeoutSeconds);
 
 // The body of a GET of `url`. No value when there is no answer (refused,
 // unknown host, time-out, more than 32 MiB, more than 5 redirects) or the

@@ -48,6 +48,6 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  rongfan::shell::startAsGuest(program);
+  rongfan::shell::startProgram(program);
   return QApplication::exec();
 }

@@ -9,6 +9,10 @@ class Program;
 // Registers every window of the program under its routing name.
 void registerProgramWindows(Program& program);
 
+// The program's start: the start-up check window, which leads to the login
+// window.
+void startProgram(Program& program);
+
 // Opens the main window as a guest login does: "游客" as LoginUser,
 // "main_zhishu" in the routing channel (the tray is made here, on first use),
 // then the main window shown.

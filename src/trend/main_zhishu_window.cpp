@@ -679,7 +679,7 @@ void main_zhishu::Command2_Click() {
 void main_zhishu::Command5_Click() {
   hideUpdateWindow();
   hide();
-  // Until there is a login window, logging out leaves the program in the tray.
+  // Without a login window, logging out leaves the program in the tray.
   QPointer<QWidget> login = program_.window("login");
   if (!login) return;
   login->show();

@@ -125,8 +125,8 @@ void main_jilu1::Command2_Click() {
 }
 
 void main_jilu1::Command3_Click() {
-  // Until the login window exists, the registration page leads back to the
-  // main window, which then is the current one.
+  // Without a login window the registration page leads back to the main
+  // window, which then is the current one.
   QWidget* target = nullptr;
   QString name;
   if (windowTitle().contains(kRegistrationWord)) {

@@ -1,0 +1,328 @@
+#include "account/login_zhuce_window.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/data_dir.h"
+#include "core/gbk.h"
+#include "reference_service.h"
+#include "shell/program.h"
+#include "support/recording_dialogs.h"
+#include "ui/twips.h"
+
+namespace rongfan::account {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kFault = "通讯故障！请检查网络或者重试。";
+const std::string kPhone = "13800000000";
+const std::string kEmail = "someone@example.cn";
+
+// A port of 127.0.0.1 where nothing listens: connections are refused.
+int refusedPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+// Answers every request with one GBK body and records the request targets.
+class CannedService {
+ public:
+  explicit CannedService(const std::string& utf8Body) : body_(core::utf8ToGbk(utf8Body)) {
+    server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+      {
+        std::lock_guard lock(mutex_);
+        targets_.push_back(req.target);
+      }
+      res.set_content(body_, "text/html; charset=gb2312");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() is ignored until the accept loop runs.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!server_.is_running() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(1ms);
+    }
+  }
+  ~CannedService() {
+    server_.stop();
+    thread_.join();
+  }
+
+  std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+  std::vector<std::string> targets() {
+    std::lock_guard lock(mutex_);
+    return targets_;
+  }
+
+ private:
+  std::string body_;
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<std::string> targets_;
+};
+
+class LoginZhuceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(data.isValid()); }
+
+  // A program on this service, with a stand-in login window.
+  void start(const std::string& serviceHost, const std::string& loginUser = "") {
+    shell::Configuration config;
+    config.DataDir = data.path().toStdString() + "/";
+    config.ServiceHost = serviceHost;
+    shell::Services services;
+    auto recorder = std::make_unique<test::RecordingDialogs>();
+    dialogs = recorder.get();
+    services.dialogs = std::move(recorder);
+    program = std::make_unique<shell::Program>(config, std::move(services));
+    program->LoginUser = loginUser;
+    program->registerWindow("login", [](shell::Program&) {
+      auto* login = new QWidget;
+      login->setObjectName("login");
+      return login;
+    });
+    program->registerWindowClass<login_zhuce>("login_zhuce");
+  }
+
+  // As the login window's "修改密码" does.
+  login_zhuce* open() {
+    auto* window = program->windowAs<login_zhuce>("login_zhuce");
+    window->show();
+    window->findChild<ui::SignalLabel*>("Label10")->setText("xiugai");
+    return window;
+  }
+
+  static void fill(login_zhuce* w, const std::string& phone, const std::string& old,
+                   const std::string& email, const std::string& fresh, const std::string& again) {
+    w->Text5->setText(QString::fromStdString(phone));
+    w->Text6->setText(QString::fromStdString(old));
+    w->Text7->setText(QString::fromStdString(email));
+    w->Text8->setText(QString::fromStdString(fresh));
+    w->Text9->setText(QString::fromStdString(again));
+  }
+
+  void writeMembers(const std::string& text) {
+    ASSERT_TRUE(core::writeFileAtomically(membersPath(), text));
+  }
+  std::string membersPath() const { return data.filePath("members.txt").toStdString(); }
+  std::string members() const { return core::readFile(membersPath()).value_or("<none>"); }
+
+  QTemporaryDir data;
+  std::unique_ptr<shell::Program> program;
+  test::RecordingDialogs* dialogs = nullptr;
+};
+
+TEST_F(LoginZhuceTest, ModeWordLaysOutTheFormAndThePhoneBoxIsReadOnlyAtCreation) {
+  start("127.0.0.1:1");
+  auto* window = program->windowAs<login_zhuce>("login_zhuce");
+  EXPECT_EQ(window->Text5->text(), "");
+  EXPECT_EQ(window->width(), ui::twips(4290));
+  EXPECT_EQ(window->windowTitle(), "榕帆（免费注册）");
+  EXPECT_EQ(window->Text6->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(window->Text7->echoMode(), QLineEdit::Normal);
+
+  window->show();
+  EXPECT_FALSE(window->Frame2->isVisible());
+  EXPECT_EQ(window->Frame2->x(), ui::twips(4200));
+  window->Label10->setText("zhuce");
+  EXPECT_FALSE(window->Frame2->isVisible());
+  EXPECT_TRUE(window->Frame1->isVisible());
+
+  window->Label10->setText("xiugai");
+  EXPECT_EQ(window->windowTitle(), "用户修改密码");
+  EXPECT_TRUE(window->Frame2->isVisible());
+  EXPECT_EQ(window->Frame2->x(), ui::twips(120));
+  EXPECT_FALSE(window->Frame1->isVisible());
+  // Below the visible area.
+  EXPECT_GE(window->Label10->y(), window->height());
+
+  // A guest login after the window exists does not reach the box; a window
+  // made again after closing reads it.
+  program->LoginUser = "游客";
+  EXPECT_EQ(window->Text5->text(), "");
+  QPointer<QWidget> closed(window);
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(closed.isNull());
+  window = open();
+  EXPECT_EQ(window->Text5->text(), "游客");
+  EXPECT_TRUE(window->Frame2->isVisible());
+}
+
+TEST_F(LoginZhuceTest, EachMissingEntryIsReportedWithItsBoxFocusedAndNothingSent) {
+  CannedService service("修改成功");
+  start(service.host(), kPhone);
+  login_zhuce* w = open();
+  const struct {
+    const char* old;
+    const char* email;
+    const char* fresh;
+    const char* again;
+    bool phone;
+    const char* message;
+    QLineEdit* login_zhuce::*focus;
+  } cases[] = {
+      {"old", "e", "n", "n", false, "请填入手机号码", &login_zhuce::Text5},
+      {"", "", "", "", true, "请填入密码", &login_zhuce::Text6},
+      {"old", "", "n", "n", true, "请填入邮箱，要与注册时填的一致", &login_zhuce::Text7},
+      {"old", "e", "", "n", true, "新密码不能为空", &login_zhuce::Text8},
+      {"old", "e", "n", "", true, "新密码重新输入", &login_zhuce::Text9},
+      {"old", "e", "new", "New", true, "两次新密码不一致", &login_zhuce::Text8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    dialogs->boxes.clear();
+    fill(w, c.phone ? kPhone : "", c.old, c.email, c.fresh, c.again);
+    w->Command2->setFocus();
+    w->Command2_Click();
+    EXPECT_EQ(dialogs->messages(), QStringList{c.message});
+    EXPECT_EQ(w->focusWidget(), w->*c.focus);
+    EXPECT_TRUE(w->isVisible());
+  }
+  EXPECT_TRUE(service.targets().empty());
+}
+
+TEST_F(LoginZhuceTest, EachKeywordOfTheAnswerIsReportedOnItsOwn) {
+  const struct {
+    const char* answer;
+    QStringList messages;
+    bool changed;
+  } cases[] = {
+      {"<p>密码错误</p>", {"旧密码错误"}, false},
+      {"尚未注册", {"你的手机号尚未注册过"}, false},
+      {"没有修改", {"没有修改项目"}, false},
+      {"修改成功", {"你的资料修改成功"}, true},
+      {"修改成功，没有修改", {"没有修改项目", "你的资料修改成功"}, true},
+      {"尚未注册；密码错误", {"旧密码错误", "你的手机号尚未注册过"}, false},
+      {"出错了", {}, false},
+      {"", {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    CannedService service(c.answer);
+    start(service.host(), kPhone);
+    login_zhuce* w = open();
+    fill(w, kPhone, "a b", "me+1@x.cn", "新&#%", "新&#%");
+    w->Command2_Click();
+
+    EXPECT_EQ(dialogs->messages(), c.messages);
+    EXPECT_EQ(service.targets(),
+              std::vector<std::string>{"/gegu/mima_xiugai_.asp?zhanghao=13800000000&pass=a%20b"
+                                       "&email=me%2B1%40x.cn&pass_new=%D0%C2%26%23%25"});
+    EXPECT_EQ(w->isVisible(), !c.changed);
+    EXPECT_EQ(w->Text5->text(), QString::fromStdString(kPhone));
+    EXPECT_EQ(w->Text7->text(), "me+1@x.cn");
+    const QString left = c.changed ? "" : "新&#%";
+    EXPECT_EQ(w->Text6->text(), c.changed ? "" : "a b");
+    EXPECT_EQ(w->Text8->text(), left);
+    EXPECT_EQ(w->Text9->text(), left);
+  }
+}
+
+TEST_F(LoginZhuceTest, PasswordsWithUrlCharactersReachTheServiceWhole) {
+  writeMembers("# phone\tpassword\temail\n" + kPhone + "\tsecret\t" + kEmail +
+               "\n13900000000\tother\n");
+  service::ServiceOptions options;
+  options.port = 0;
+  options.membersFile = membersPath();
+  service::ReferenceService reference(options);
+  ASSERT_TRUE(reference.start()) << reference.errorText();
+  start("127.0.0.1:" + std::to_string(reference.port()), kPhone);
+  login_zhuce* w = open();
+
+  std::string current = "secret";
+  for (const std::string fresh :
+       {"a&pass_new=b", "x#y", "50%25", "1+1", "two words", "榕帆2013", "&"}) {
+    SCOPED_TRACE(fresh);
+    dialogs->boxes.clear();
+    w->show();
+    fill(w, kPhone, current, kEmail, fresh, fresh);
+    w->Command2_Click();
+    EXPECT_EQ(dialogs->messages(), QStringList{"你的资料修改成功"});
+    EXPECT_EQ(members(), "# phone\tpassword\temail\n" + kPhone + "\t" + fresh + "\t" + kEmail +
+                             "\n13900000000\tother\n");
+    current = fresh;
+  }
+
+  // The service's refusals, through the same request.
+  const struct {
+    std::string phone, old, email, fresh;
+    const char* message;
+  } refusals[] = {
+      {kPhone, "secret", kEmail, "x", "旧密码错误"},
+      {kPhone, current, "other@example.cn", "x", "旧密码错误"},
+      {"13700000000", current, kEmail, "x", "你的手机号尚未注册过"},
+      {kPhone, current, kEmail, current, "没有修改项目"},
+  };
+  const std::string before = members();
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.message);
+    dialogs->boxes.clear();
+    fill(w, r.phone, r.old, r.email, r.fresh, r.fresh);
+    w->Command2_Click();
+    EXPECT_EQ(dialogs->messages(), QStringList{r.message});
+  }
+  EXPECT_EQ(members(), before);
+}
+
+TEST_F(LoginZhuceTest, FailedRequestReportsACommunicationFaultAndKeepsTheWindowUsable) {
+  start("127.0.0.1:" + std::to_string(refusedPort()), kPhone);
+  login_zhuce* w = open();
+  fill(w, kPhone, "old", kEmail, "new", "new");
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    w->Command2_Click();
+    EXPECT_FALSE(w->Inet1->stillExecuting());
+  }
+  EXPECT_EQ(w->Inet1->requestTimeout(), 15);
+  EXPECT_EQ(dialogs->messages(), (QStringList{kFault, kFault}));
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->Text6->text(), "old");
+  EXPECT_EQ(w->Text8->text(), "new");
+
+  w->Text9->clear();
+  w->Command2_Click();
+  EXPECT_EQ(dialogs->messages().last(), "新密码重新输入");
+}
+
+TEST_F(LoginZhuceTest, CancelShowsTheLoginWindowAndKeepsTheBoxes) {
+  start("127.0.0.1:1", kPhone);
+  login_zhuce* w = open();
+  fill(w, kPhone, "old", kEmail, "new", "new");
+  QWidget* login = program->window("login");
+  for (int round = 0; round < 2; ++round) {  // the second time it is already visible
+    w->show();
+    w->Command4_Click();
+    EXPECT_TRUE(login->isVisible());
+    EXPECT_FALSE(w->isVisible());
+  }
+  EXPECT_EQ(w->Text6->text(), "old");
+  EXPECT_EQ(w->Text9->text(), "new");
+  EXPECT_TRUE(dialogs->boxes.empty());
+}
+
+}  // namespace
+}  // namespace rongfan::account

@@ -12,6 +12,7 @@
 #include "shell/tray_window.h"
 #include "startup/setup_window.h"
 #include "trend/main_zhishu_window.h"
+#include "ui/signal_label.h"
 #include "ui/wait.h"
 #include "update/main_gengxin_window.h"
 #include "webviews/guanyu.h"
@@ -49,6 +50,14 @@ bool writeSnapshot(Program& program, const QString& windowName, const QString& f
   if (!w) {
     error = "no window named " + windowName;
     return false;
+  }
+  if (windowName == QStringLiteral("login_zhuce")) {
+    // The program opens it only for a password change: the login window
+    // writes the mode word first.
+    if (auto* mode = w->findChild<ui::SignalLabel*>(QStringLiteral("Label10"))) {
+      mode->setText(QString());
+      mode->setText(QStringLiteral("xiugai"));
+    }
   }
   w->show();
   // Let the window load, lay out and paint before it is grabbed; pages of

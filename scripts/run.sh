@@ -25,7 +25,11 @@ trap cleanup EXIT
 if listening; then
   echo "rongfan-service: something already listens on 127.0.0.1:$port; using it"
 else
-  "./$build/rongfan-service" --port "$port" &
+  # The demo members (data/demo_members.txt) are copied beside the build, so
+  # that password changes made while trying the program stay out of the tree.
+  members="$build/members.txt"
+  [ -f "$members" ] || cp data/demo_members.txt "$members"
+  "./$build/rongfan-service" --port "$port" --members "$members" &
   service_pid=$!
   for _ in $(seq 1 50); do
     listening && break

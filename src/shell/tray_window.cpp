@@ -9,6 +9,7 @@
 
 #include "shell/program.h"
 #include "shell/routing.h"
+#include "trend/version_answer.h"
 #include "ui/program_icon.h"
 #include "ui/twips.h"
 #include "ui/vb_timer.h"
@@ -16,8 +17,6 @@
 namespace rongfan::shell {
 
 namespace {
-
-constexpr auto kVersion = "3.5";
 
 QLineEdit* textBox(QWidget* parent, const char* name, const QString& text) {
   auto* box = new QLineEdit(text, parent);
@@ -77,7 +76,7 @@ tray::tray(Program& program, QWidget* parent)
   // Load, in the original order: the tip's version line is written before
   // the icon exists, so its update does nothing and the add shows it.
   setWindowIcon(ui::programIcon());
-  tips->setText(QStringLiteral("当前版本为 V") + kVersion);
+  tips->setText(QStringLiteral("当前版本为 V") + QString::fromUtf8(trend::RunningVersion.data()));
   resize(ui::twips(3500), ui::twips(900));
   AddTrayIcon();
 }

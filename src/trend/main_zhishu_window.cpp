@@ -591,8 +591,6 @@ void main_zhishu::Command3_Click(int index) {
                   QStringLiteral("榕帆股票软件(历史预测结果展示)"));
       break;
     case 3: {
-      // The quote window comes with a later version; until then the button
-      // leaves everything as it is.
       QPointer<QWidget> quotes = program_.window("main_hangqing");
       if (!quotes) break;
       quotes->show();

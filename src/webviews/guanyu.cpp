@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "shell/program.h"
+#include "trend/version_answer.h"
 #include "ui/twips.h"
 #include "ui/vb_timer.h"
 #include "webviews/logo.h"
@@ -111,7 +112,7 @@ guanyu::guanyu(shell::Program& program, QWidget* parent) : QWidget(parent) {
 void guanyu::Form_Load() {
   // The window takes the application's icon as every top-level window does.
   // A new box builds its first line afresh, so the version appears once.
-  Label1[0]->setText(Label1[0]->text() + kVersion);
+  Label1[0]->setText(Label1[0]->text() + QString::fromUtf8(trend::RunningVersion.data()));
 }
 
 void guanyu::Form_Activate() {

@@ -23,8 +23,6 @@ class guanyu : public QWidget {
   Q_OBJECT
 
  public:
-  static inline const QString kVersion = QStringLiteral("3.5");
-
   explicit guanyu(shell::Program& program, QWidget* parent = nullptr);
 
   QLabel* Picture1;

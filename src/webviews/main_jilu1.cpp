@@ -1,7 +1,5 @@
 #include "webviews/main_jilu1.h"
 
-#include "shell/routing_qt.h"
-
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -11,6 +9,7 @@
 
 #include "platform/browser_view.h"
 #include "shell/program.h"
+#include "shell/routing_qt.h"
 #include "ui/twips.h"
 #include "ui/wait.h"
 
@@ -135,15 +134,9 @@ void main_jilu1::Command3_Click() {
   if (!target && (target = program_.window("main_zhishu"))) name = QStringLiteral("main_zhishu");
   if (target) {
     bringForward(target);
-    setCurrentWindow(name);
+    shell::setCurrentWindow(program_, name);
   }
   hide();
-}
-
-void main_jilu1::setCurrentWindow(const QString& name) {
-  QWidget* tray = program_.window("tray");
-  if (!tray) return;
-  if (auto* form = tray->findChild<QLineEdit*>(QStringLiteral("Text_form"))) form->setText(name);
 }
 
 void main_jilu1::Form_Resize() {

@@ -48,7 +48,6 @@ class main_jilu1 : public QWidget {
 
  private:
   void Form_Load();
-  void setCurrentWindow(const QString& name);
 
   shell::Program& program_;
 };

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "account/cipher.h"
 #include "core/data_dir.h"
 #include "core/gbk.h"
 #include "reference_service.h"
@@ -129,7 +130,6 @@ class LoginZhuceTest : public ::testing::Test {
     ASSERT_TRUE(core::writeFileAtomically(membersPath(), text));
   }
   std::string membersPath() const { return data.filePath("members.txt").toStdString(); }
-  std::string members() const { return core::readFile(membersPath()).value_or("<none>"); }
 
   QTemporaryDir data;
   std::unique_ptr<shell::Program> program;
@@ -249,10 +249,19 @@ TEST_F(LoginZhuceTest, PasswordsWithUrlCharactersReachTheServiceWhole) {
   service::ServiceOptions options;
   options.port = 0;
   options.membersFile = membersPath();
+  options.failedLoginLimit = 1000;  // old passwords are tried on purpose below
   service::ReferenceService reference(options);
   ASSERT_TRUE(reference.start()) << reference.errorText();
   start("127.0.0.1:" + std::to_string(reference.port()), kPhone);
   login_zhuce* w = open();
+
+  // Whether the service now takes this password at its login check.
+  httplib::Client check(reference.baseUrl());
+  auto accepted = [&check](const std::string& phone, const std::string& password) {
+    const httplib::Result r =
+        check.Get("/gegu/login_yanzheng.asp?vb6=" + Encrypt(phone + "{ssp}" + password, LoginKey));
+    return r && r->body.find(core::utf8ToGbk("登录成功")) != std::string::npos;
+  };
 
   std::string current = "secret";
   for (const std::string fresh :
@@ -263,10 +272,11 @@ TEST_F(LoginZhuceTest, PasswordsWithUrlCharactersReachTheServiceWhole) {
     fill(w, kPhone, current, kEmail, fresh, fresh);
     w->Command2_Click();
     EXPECT_EQ(dialogs->messages(), QStringList{"你的资料修改成功"});
-    EXPECT_EQ(members(), "# phone\tpassword\temail\n" + kPhone + "\t" + fresh + "\t" + kEmail +
-                             "\n13900000000\tother\n");
+    EXPECT_TRUE(accepted(kPhone, fresh));
+    EXPECT_FALSE(accepted(kPhone, current));
     current = fresh;
   }
+  EXPECT_TRUE(accepted("13900000000", "other"));
 
   // The service's refusals, through the same request.
   const struct {
@@ -278,7 +288,6 @@ TEST_F(LoginZhuceTest, PasswordsWithUrlCharactersReachTheServiceWhole) {
       {"13700000000", current, kEmail, "x", "你的手机号尚未注册过"},
       {kPhone, current, kEmail, current, "没有修改项目"},
   };
-  const std::string before = members();
   for (const auto& r : refusals) {
     SCOPED_TRACE(r.message);
     dialogs->boxes.clear();
@@ -286,7 +295,7 @@ TEST_F(LoginZhuceTest, PasswordsWithUrlCharactersReachTheServiceWhole) {
     w->Command2_Click();
     EXPECT_EQ(dialogs->messages(), QStringList{r.message});
   }
-  EXPECT_EQ(members(), before);
+  EXPECT_TRUE(accepted(kPhone, current));
 }
 
 TEST_F(LoginZhuceTest, FailedRequestReportsACommunicationFaultAndKeepsTheWindowUsable) {

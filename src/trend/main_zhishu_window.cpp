@@ -133,8 +133,14 @@ main_zhishu::main_zhishu(shell::Program& program, QWidget* parent)
       program_.store(), NavigationHooks{
                             [this] { showPeriodState(); },
                             [this] { Command6_Click(); },
-                            [this] { Command24_Click(); },
-                            [this] { Command10_Click(); },
+                            [this] {
+                              Command24_Click();
+                              return true;
+                            },
+                            [this] {
+                              Command10_Click();
+                              return true;
+                            },
                             [this](const std::string& text) {
                               program_.dialogs().message(QString::fromStdString(text));
                             },
@@ -701,7 +707,7 @@ void main_zhishu::Command23_Click() {
 
 // Failure shows in the newest close that asked for it: the file stays
 // unreadable and the user is told so there.
-void main_zhishu::Command10_Click() { releaseIniFiles(program_.DataDir()); }
+void main_zhishu::Command10_Click() { releaseIniFiles(program_.DataDir(), ReleaseMode::IfEmpty); }
 
 void main_zhishu::Command24_Click() {
   const QPointer<main_zhishu> self(this);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 
 #include "core/data_dir.h"
@@ -131,6 +132,41 @@ TEST_F(CliTest, MalformedFilesNeverCrashAnyCommand) {
       if (r.code != 0) {
         EXPECT_EQ(r.code, 2);
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      }
+    }
+  }
+}
+
+// Numbers beyond any real file are no values: they reach no arithmetic and
+// put no absurd key into the file.
+TEST_F(CliTest, AbsurdNumbersAreNoValues) {
+  const std::string good = std::string(*rongfan::core::embeddedFile("zhibiao.ini"));
+  std::string hugeIndicator = good;
+  hugeIndicator.replace(hugeIndicator.find("7:90.342"), 8, "7:" + std::string(300, '9'));
+  const std::string minRange =
+      "[yue]\r\nyn=1to-9223372036854775808\r\n[zhou]\r\nzn=1to-9223372036854775808\r\n";
+  const std::regex absurdKey("\n[yzYZ]-?[0-9]{10,}=");
+
+  for (const std::string& bytes : {hugeIndicator, minRange}) {
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"chart", "--json"},
+          std::vector<std::string>{"chart", "--month", "-9223372036854775808"},
+          std::vector<std::string>{"chart", "--week", "9223372036854775807"}}) {
+      writeData(bytes);
+      std::vector<std::string> args = {"--data-dir", dataDir()};
+      args.insert(args.end(), command.begin(), command.end());
+      const Result r = run(args);
+      SCOPED_TRACE(command.back());
+      EXPECT_FALSE(r.crashed) << r.err;
+      EXPECT_FALSE(
+          std::regex_search(*rongfan::core::readFile(dataDir() + "/zhibiao.ini"), absurdKey));
+      if (bytes == hugeIndicator && command.size() == 2) {
+        ASSERT_EQ(r.code, 0) << r.err;
+        // The newest month keeps the last indicator that was a number.
+        const auto points = nlohmann::json::parse(r.out)["month"]["points"];
+        EXPECT_EQ(points[130]["t"], points[129]["t"]);
+      } else {
+        EXPECT_EQ(r.code, 2);
       }
     }
   }

@@ -37,11 +37,15 @@ class NavigationTest : public testing::Test {
           store_, NavigationHooks{
                       nullptr,
                       [this] { ++redraws; },
-                      [this] { ++repairs; },
+                      [this] {
+                        ++repairs;
+                        return repairStarts;
+                      },
                       [this] {
                         ++releases;
                         if (releaseWorks)
                           releaseEmbeddedFile(store_.DataDir, "zhibiao.ini", "zhibiao.ini");
+                        return true;
                       },
                       [this](const std::string& text) { messages.push_back(text); },
                   });
@@ -71,6 +75,7 @@ class NavigationTest : public testing::Test {
   core::LocalStore store_;
   std::unique_ptr<PeriodNavigator> nav_;
   bool releaseWorks = true;
+  bool repairStarts = true;
   int redraws = 0;
   int repairs = 0;
   int releases = 0;

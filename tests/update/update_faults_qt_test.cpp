@@ -9,14 +9,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,7 +32,10 @@
 #include "support/fake_browser.h"
 #include "support/fault_server.h"
 #include "support/recording_dialogs.h"
+#include "trend/main_zhishu_window.h"
+#include "ui/chart_widget.h"
 #include "ui/signal_label.h"
+#include "ui/vb_timer.h"
 #include "update/main_gengxin_window.h"
 
 extern char** environ;
@@ -355,6 +362,114 @@ TEST(UpdateFaults, ConcurrentWriteBacksNeverUndoAnUpdate) {
     EXPECT_EQ(update.out.rfind("updated ", 0), 0u) << update.out;
     // What the update installed, with the keys written back after it.
     EXPECT_TRUE(withoutWrittenBackKeys(fileBytes(file)) == expected);
+  }
+}
+
+// A damaged zhibiao.ini whose date equals the service's: the repair
+// downloads whatever the dates say, is tried once, and a file that is still
+// damaged gives one question (the built-in copy?) before the main window
+// shows what it can. No endless chain of boxes.
+TEST(UpdateFaults, ARepairIsTriedOnceAndTheMainWindowAppears) {
+  test::FaultServer server;
+  const std::string sound = exportUntil(kNewDate);
+  const auto without = [&](const std::string& key) {
+    std::string bytes = sound;
+    const auto at = bytes.find("\r\n" + key + "=");
+    bytes.erase(at, bytes.find("\r\n", at + 2) - at);
+    return bytes;
+  };
+  const std::string noNewestWeek = without("z997");
+  const std::string noWeekRange = without("zn");
+  const QString repairMessage = "本地缓存数据错误,现在开始修复数据吗？";
+
+  const struct {
+    const char* what;
+    std::string file;
+    std::string served;
+    std::optional<bool> restore;  // the answer to the question, when one comes
+    QStringList messages;
+    std::string fileAfter;
+    QString weekDate;  // shown afterwards
+    bool weeksDrawn;
+  } rows[] = {
+      {"newest week missing, sound export",
+       noNewestWeek,
+       sound,
+       std::nullopt,
+       {repairMessage},
+       sound,
+       "2026-7-31",
+       true},
+      {"newest week missing, the export too: keep it",
+       noNewestWeek,
+       noNewestWeek,
+       false,
+       {repairMessage, kDownloadFault},
+       noNewestWeek,
+       "2026-7-24",
+       true},
+      {"week range missing, the export too: months only",
+       noWeekRange,
+       noWeekRange,
+       false,
+       {repairMessage, kDownloadFault},
+       noWeekRange,
+       "",
+       false},
+      {"newest week missing, the export too: built-in copy",
+       noNewestWeek,
+       noNewestWeek,
+       true,
+       {repairMessage, kDownloadFault},
+       builtInFile(),
+       "2012-12-4",
+       true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    server.serve(kNewDate, r.served);
+    QTemporaryDir dir;
+    const std::string data = dir.path().toStdString();
+    ASSERT_TRUE(core::writeFileAtomically(data + "/zhibiao.ini", r.file));
+
+    shell::Configuration config;
+    config.DataDir = data + "/";
+    config.ServiceHost = server.host();
+    shell::Services services;
+    auto recorder = std::make_unique<test::RecordingDialogs>();
+    test::RecordingDialogs* dialogs = recorder.get();
+    if (r.restore) dialogs->answers = {*r.restore};
+    dialogs->onShow = [dialogs](const test::RecordingDialogs::Box&) {
+      // An endless chain would only end with the stack.
+      if (dialogs->boxes.size() > 8) throw std::runtime_error("endless chain of message boxes");
+    };
+    services.dialogs = std::move(recorder);
+    services.browsers = [](QWidget* parent) {
+      return new test::FakeBrowser(test::FakeBrowser::Pace::Automatic, parent);
+    };
+    shell::Program program(config, std::move(services));
+    program.registerWindowClass<trend::main_zhishu>("main_zhishu");
+    program.registerWindowClass<main_gengxin>("main_gengxin");
+    program.registerWindow("tray", [](shell::Program&) -> QWidget* {
+      auto* tray = new QWidget;
+      (new QLineEdit(tray))->setObjectName("Text_form");
+      return tray;
+    });
+    auto* main = program.windowAs<trend::main_zhishu>("main_zhishu");
+
+    main->Form_Load();
+    // Only what the load started: no timer of either window runs on.
+    main->Timer3->setEnabled(false);
+    program.windowAs<main_gengxin>("main_gengxin")->Timer1->setEnabled(false);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(dialogs->messages(), r.messages);
+    EXPECT_EQ(dialogs->questions().size(), r.restore ? 1 : 0);
+    EXPECT_TRUE(fileBytes(data + "/zhibiao.ini") == r.fileAfter);
+    if (r.restore == true) EXPECT_TRUE(fileBytes(data + "/zhibiao.ini.bak") == r.file);
+    EXPECT_EQ(main->Text2->text(), r.weekDate);
+    EXPECT_TRUE(main->Frame4->hasChart());
+    EXPECT_EQ(main->Frame1->hasChart(), r.weeksDrawn);
   }
 }
 

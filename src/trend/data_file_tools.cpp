@@ -42,15 +42,23 @@ ReleaseResult releaseIndicatorFile(const std::string& dataDir, ReleaseMode mode)
   ReleaseResult result;
   const auto builtIn = core::embeddedFile(IndicatorFileName);
   const std::string path = pathIn(dataDir, IndicatorFileName);
+  const auto keep = [&](const std::optional<std::string>& current) {
+    return current &&
+           (*current == *builtIn || (mode == ReleaseMode::IfEmpty && holdsMonthRange(*current)));
+  };
+  // Most calls find a file with data: no lock for them, so that a folder we
+  // may only read still works.
+  if (const core::ReadResult read = core::readDataFile(path); read.error || keep(read.bytes)) {
+    result.error = read.error;
+    result.released = read.bytes == *builtIn;
+    return result;
+  }
   core::WriteOptions options;
   options.backupPath = pathIn(dataDir, IndicatorBackupName);
   const core::WriteResult w = core::updateDataFile(
       path,
       [&](const std::optional<std::string>& current) -> std::optional<std::string> {
-        if (current && *current == *builtIn) return std::nullopt;
-        if (current && mode == ReleaseMode::IfEmpty && holdsMonthRange(*current)) {
-          return std::nullopt;
-        }
+        if (keep(current)) return std::nullopt;
         return std::string(*builtIn);
       },
       options);

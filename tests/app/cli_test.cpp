@@ -1,5 +1,6 @@
 // The command-line tool as a user runs it: a real process, real files.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -32,10 +33,10 @@ std::string quote(const std::string& s) {
 class CliTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("rongfan-cli-" +
-            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
+    // A folder of its own: other checkouts run the same tests at the same time.
+    std::string pattern = (fs::temp_directory_path() / "rongfan-cli-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
     fs::create_directories(dir_ / "data");
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -43,7 +44,8 @@ class CliTest : public testing::Test {
   std::string dataDir() const { return (dir_ / "data").string(); }
 
   Result run(const std::vector<std::string>& args, const std::string& env = "") {
-    std::string cmd = env + " " + RONGFAN_CLI;
+    const char* other = std::getenv("RONGFAN_TEST_CLI");  // another build under test
+    std::string cmd = env + " " + (other && *other ? other : RONGFAN_CLI);
     for (const auto& a : args) cmd += " " + quote(a);
     const fs::path out = dir_ / "out", err = dir_ / "err";
     cmd += " >" + quote(out.string()) + " 2>" + quote(err.string());

@@ -16,6 +16,7 @@
 #include "account/login_answer.h"
 #include "platform/browser_view.h"
 #include "platform/http_transfer.h"
+#include "platform/remembered_login.h"
 #include "shell/program.h"
 #include "shell/routing_qt.h"
 #include "shell/tray_window.h"
@@ -42,6 +43,7 @@ const QString kLoggingInStart = QStringLiteral("正在登录服务器 ");
 const QString kLoggingInFull = QStringLiteral("。。。。正在登录服务器 。。。。");
 
 const QString kWaitPage = QStringLiteral("about:请稍等");
+const QString kSettingsFileNotice = QStringLiteral("没有可用的密钥环，密码存于设置文件");
 
 constexpr int kRequestTimeoutSeconds = 15;
 // A network check that has not succeeded after this many animation cycles
@@ -189,15 +191,21 @@ void login::Form_Load() {
     pointed->setCursor(Qt::PointingHandCursor);
   }
 
-  // The remembered login counts only when both values are there.
-  const QString user =
-      program_.settings().value(QStringLiteral("Data"), QStringLiteral("Username"));
-  const QString password =
-      program_.settings().value(QStringLiteral("Data"), QStringLiteral("Password"));
-  if (!user.isEmpty() && !password.isEmpty()) {
-    Text1->setText(user);
-    Text2->setText(password);
-  }
+  // The remembered login counts only when both values are there. The secret
+  // store answers a moment later (long before the automatic login is
+  // decided, unless a keyring waits to be unlocked: then there is none); a
+  // user who has typed into the boxes meanwhile keeps what they typed.
+  loadingRemembered_ = true;
+  program_.rememberedLogin().load(this, [this](const platform::RememberedLogin::Loaded& found) {
+    loadingRemembered_ = false;
+    const auto untouched = [](const ui::PlaceholderEdit* box) {
+      return box->text().isEmpty() || box->holdsPlaceholder();
+    };
+    if (found.user.isEmpty() || found.password.isEmpty()) return;
+    if (!untouched(Text1) || !untouched(Text2)) return;
+    Text1->setText(found.user);
+    Text2->setText(found.password);
+  });
 
   WebBrowser1->navigate(QStringLiteral("about:稍等"));
   run(Timer1, 500);
@@ -381,10 +389,11 @@ bool login::Command6_Click() {
     program_.LoginUser = phone;
     program_.LoginPassword = password;
     program_.LoginLevel = "注册用户";
-    program_.settings().setValue(QStringLiteral("Data"), QStringLiteral("Username"),
-                                 QString::fromStdString(phone));
-    program_.settings().setValue(QStringLiteral("Data"), QStringLiteral("Password"),
-                                 QString::fromStdString(password));
+    program_.rememberedLogin().remember(
+        QString::fromStdString(phone), QString::fromStdString(password), this,
+        [this](platform::RememberedLogin::Place place) {
+          if (place == platform::RememberedLogin::Place::SettingsFile) showSettingsFileNotice();
+        });
     hidePasswordChangeWindow();
     openMainWindow();
     if (!self) return false;
@@ -394,6 +403,14 @@ bool login::Command6_Click() {
   // transfer that some day runs on.
   ui::waitUntil([this] { return !Inet1->stillExecuting(); }, this);
   return false;
+}
+
+void login::showSettingsFileNotice() {
+  // Once a run: the status line is the window's running commentary, not a
+  // place to repeat a warning.
+  if (settingsFileNoticeShown_) return;
+  settingsFileNoticeShown_ = true;
+  Label8->setText(kSettingsFileNotice);
 }
 
 void login::openMainWindow() {

@@ -75,6 +75,9 @@ class login : public QWidget {
   void Label5_Click();
   void Form_Resize();
 
+  // True from the load until the remembered login has been read.
+  bool loadingRememberedLogin() const { return loadingRemembered_; }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -85,12 +88,17 @@ class login : public QWidget {
   // Main window current, this window hidden, the main window shown.
   void openMainWindow();
   void hidePasswordChangeWindow();
+  // Where no secret store answered and the password went into the settings
+  // file, the status line says so, once a run.
+  void showSettingsFileNotice();
 
   shell::Program& program_;
   // Completed animation cycles of the current network check.
   std::optional<int> cycles_;
   // Set by the supervisor's first tick, raised at each time-out it sees.
   std::optional<int> retries_;
+  bool loadingRemembered_ = false;
+  bool settingsFileNoticeShown_ = false;
 };
 
 }  // namespace rongfan::account

@@ -153,6 +153,9 @@ void login_zhuce::Command2_Click() {
     if (!self) return;
   }
   if (read.changed) {
+    // The automatic login of the next start must not try the old password.
+    program_.rememberedLogin().rememberChangedPassword(
+        QString::fromStdString(form.phone), QString::fromStdString(form.newPassword), this, {});
     Text6->clear();
     Text8->clear();
     Text9->clear();

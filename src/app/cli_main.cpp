@@ -1,6 +1,7 @@
 // rongfan-cli: the program's logic without windows, for scripts and checks.
 // Usage and the JSON schema: docs/cli.md.
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,8 +31,8 @@ const char* const Usage =
     "  chart [--month N] [--week N] [--json]\n"
     "  make-data --from CSV --until YYYY-M-D [--first-month YYYY-M] [--first-week YYYY-M-D] "
     "--out FILE\n"
-    "  encrypt TEXT [--key K]\n"
-    "  decrypt CIPHER [--key K]\n"
+    "  encrypt TEXT|- [--key K]      (-: the text from standard input)\n"
+    "  decrypt CIPHER|- [--key K]\n"
     "  unescape TEXT\n"
     "  update [--service-host H]\n";
 
@@ -140,17 +141,28 @@ int chart(core::LocalStore& store, bool dataDirGiven, std::vector<std::string> a
   return 0;
 }
 
+// The text itself, or for "-" standard input without its final line break
+// (so that a password need not stand on a command line, where other users
+// of the machine can read it).
+std::string textArgument(const std::string& arg) {
+  if (arg != "-") return arg;
+  std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  return text;
+}
+
 int encrypt(std::vector<std::string> args) {
   const std::string key = takeOption(args, "--key").value_or(std::string(account::LoginKey));
-  expectArgs(args, 1, "encrypt TEXT [--key K]");
-  std::cout << account::Encrypt(args[0], key) << "\n";
+  expectArgs(args, 1, "encrypt TEXT|- [--key K]");
+  std::cout << account::Encrypt(textArgument(args[0]), key) << "\n";
   return 0;
 }
 
 int decrypt(std::vector<std::string> args) {
   const std::string key = takeOption(args, "--key").value_or(std::string(account::LoginKey));
-  expectArgs(args, 1, "decrypt CIPHER [--key K]");
-  const account::DecryptResult r = account::Decrypt(args[0], key);
+  expectArgs(args, 1, "decrypt CIPHER|- [--key K]");
+  const account::DecryptResult r = account::Decrypt(textArgument(args[0]), key);
   if (!r.ok) {
     std::cerr << "rongfan-cli: cannot decrypt: " << r.error << "\n";
     return ExitUsage;

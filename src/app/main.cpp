@@ -1,10 +1,12 @@
 // rongfan: the windowed program.
 //   rongfan [--data-dir DIR] [--service-host HOST:PORT] ...
 //   rongfan --snapshot FILE [--window NAME]   writes a PNG of one window
+//   rongfan --forget-login                     forgets the remembered login
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
 
+#include "app/forget_login_qt.h"
 #include "app/windows_qt.h"
 #include "platform/web_browser.h"
 #include "shell/program.h"
@@ -35,6 +37,9 @@ int main(int argc, char** argv) {
   const QStringList args = QApplication::arguments();
   rongfan::shell::Program program(rongfan::shell::loadConfiguration(args));
   rongfan::app::registerProgramWindows(program);
+  if (args.contains(QStringLiteral("--forget-login"))) {
+    return rongfan::app::forgetRememberedLogin(program);
+  }
 
   const QString snapshot = optionValue(args, "--snapshot");
   if (!snapshot.isEmpty()) {

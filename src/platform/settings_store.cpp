@@ -15,12 +15,18 @@ namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-// Creates the file empty with mode 0600 before QSettings first writes it, so
-// that it is never readable by others, not even between the write and the
-// chmod that follows it (QSettings keeps the mode of an existing file).
+constexpr QFileDevice::Permissions kOwnerOnlyFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// Creates the file empty with mode 0600 (its folder 0700) before QSettings
+// first writes it, so that it is never readable by others, not even between
+// the write and the chmod that follows it (QSettings keeps the mode of an
+// existing file). The folder is the program's own: it is made private too
+// when it exists.
 bool createPrivateFile(const QString& path) {
+  const QString folder = QFileInfo(path).absolutePath();
+  if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, kOwnerOnlyFolder)) return false;
   if (QFileInfo::exists(path)) return true;
-  if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
 #ifdef Q_OS_UNIX
   const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return false;
@@ -49,6 +55,13 @@ bool QtSettingsStore::setValue(const QString& section, const QString& key, const
   settings_.sync();
   const bool privateMode = QFile::setPermissions(path, kOwnerOnly);
   return created && privateMode && settings_.status() == QSettings::NoError;
+}
+
+bool QtSettingsStore::remove(const QString& section, const QString& key) {
+  if (!settings_.contains(keyPath(section, key))) return true;
+  settings_.remove(keyPath(section, key));
+  settings_.sync();
+  return settings_.status() == QSettings::NoError;
 }
 
 }  // namespace rongfan::platform

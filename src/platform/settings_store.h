@@ -15,17 +15,22 @@ class SettingsStore {
   virtual QString value(const QString& section, const QString& key) const = 0;
   // Stores at once; false when the store could not be written.
   virtual bool setValue(const QString& section, const QString& key, const QString& value) = 0;
+  // Removes the key at once (nothing to remove is fine); false when the store
+  // could not be written.
+  virtual bool remove(const QString& section, const QString& key) = 0;
 };
 
 // QSettings in the user scope, INI format, organisation and application
-// "rongfan" (~/.config/rongfan/rongfan.ini on Linux). The password stands in
-// the file as typed, so the file is made readable by its owner only.
+// "rongfan" (~/.config/rongfan/rongfan.ini on Linux). A password may stand in
+// the file as typed (where no secret store answers), so the file is made
+// readable by its owner only (0600) and its folder too (0700).
 class QtSettingsStore : public SettingsStore {
  public:
   QtSettingsStore();
 
   QString value(const QString& section, const QString& key) const override;
   bool setValue(const QString& section, const QString& key, const QString& value) override;
+  bool remove(const QString& section, const QString& key) override;
 
   QString fileName() const { return settings_.fileName(); }
 

@@ -159,12 +159,15 @@ Program::Program(Configuration config, Services services)
       components_(std::move(services.components)),
       dialogs_(std::move(services.dialogs)),
       settings_(std::move(services.settings)),
+      secrets_(std::move(services.secrets)),
       launcher_(std::move(services.launcher)),
       browsers_(std::move(services.browsers)) {
   store_.DataDir = config_.DataDir;
   if (!components_) components_ = std::make_unique<platform::ProductionComponentFactory>();
   if (!dialogs_) dialogs_ = std::make_unique<platform::MessageBoxDialogs>();
   if (!settings_) settings_ = std::make_unique<platform::QtSettingsStore>();
+  if (!secrets_) secrets_ = std::make_unique<platform::KeychainSecretStore>();
+  rememberedLogin_ = std::make_unique<platform::RememberedLogin>(*settings_, *secrets_);
   if (!launcher_) launcher_ = std::make_unique<platform::DesktopLauncher>();
   if (!browsers_) {
     // QtWebEngine starts with the first browser, not with the program.

@@ -15,6 +15,8 @@
 #include "platform/component_factory.h"
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
+#include "platform/remembered_login.h"
+#include "platform/secret_store.h"
 #include "platform/settings_store.h"
 
 namespace rongfan::shell {
@@ -67,6 +69,7 @@ struct Services {
   std::unique_ptr<platform::ComponentFactory> components;
   std::unique_ptr<platform::Dialogs> dialogs;
   std::unique_ptr<platform::SettingsStore> settings;
+  std::unique_ptr<platform::SecretStore> secrets;
   std::unique_ptr<platform::Launcher> launcher;
   // Makes the embedded browser of a window (its WebBrowser1), owned by parent.
   std::function<platform::BrowserView*(QWidget* parent)> browsers;
@@ -105,6 +108,8 @@ class Program {
   platform::ComponentFactory& components() { return *components_; }
   platform::Dialogs& dialogs() { return *dialogs_; }
   platform::SettingsStore& settings() { return *settings_; }
+  // The login window's remembered login, over the settings and the secrets.
+  platform::RememberedLogin& rememberedLogin() { return *rememberedLogin_; }
   platform::Launcher& launcher() { return *launcher_; }
   // A new embedded browser for a window: the real one, or a test's stand-in.
   platform::BrowserView* createBrowser(QWidget* parent) { return browsers_(parent); }
@@ -147,6 +152,8 @@ class Program {
   std::unique_ptr<platform::ComponentFactory> components_;
   std::unique_ptr<platform::Dialogs> dialogs_;
   std::unique_ptr<platform::SettingsStore> settings_;
+  std::unique_ptr<platform::SecretStore> secrets_;
+  std::unique_ptr<platform::RememberedLogin> rememberedLogin_;
   std::unique_ptr<platform::Launcher> launcher_;
   std::function<platform::BrowserView*(QWidget*)> browsers_;
   std::map<std::string, WindowEntry> windows_;

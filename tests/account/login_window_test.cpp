@@ -21,11 +21,13 @@
 #include "shell/program.h"
 #include "shell/tray_window.h"
 #include "support/fake_browser.h"
+#include "support/memory_settings.h"
 #include "support/recording_dialogs.h"
 #include "support/window_test.h"
 #include "ui/placeholder_edit.h"
 #include "ui/signal_label.h"
 #include "ui/vb_timer.h"
+#include "ui/wait.h"
 
 namespace rongfan::account {
 namespace {
@@ -40,17 +42,7 @@ const QString kChecking = QStringLiteral("正在检查网络状态");
 const QString kTimedOutRetry = QStringLiteral("网络状态超时, 3秒后重试");
 const QString kUnreachable = QStringLiteral("无法访问服务器，请检查网络");
 
-class MemorySettings : public platform::SettingsStore {
- public:
-  QMap<QString, QString> values;  // "section/key"
-  QString value(const QString& section, const QString& key) const override {
-    return values.value(section + '/' + key);
-  }
-  bool setValue(const QString& section, const QString& key, const QString& value) override {
-    values[section + '/' + key] = value;
-    return true;
-  }
-};
+using test::MemorySettings;
 
 // Answers the login check with a fixed body (sent in GBK) and keeps the last vb6 it got.
 class CannedLoginServer {
@@ -138,6 +130,9 @@ class LoginWindowTest : public test::WindowTest {
     login& window = *program->windowAs<login>("login");
     browser = dynamic_cast<FakeBrowser*>(window.WebBrowser1);
     EXPECT_NE(browser, nullptr);
+    // The remembered login arrives from the secret store a moment later.
+    EXPECT_TRUE(
+        ui::waitUntil([&window] { return !window.loadingRememberedLogin(); }, &window, 10000));
     return window;
   }
 
@@ -409,7 +404,9 @@ TEST_P(LoginAnswerWindowTest, ServerCheckReportsEachAnswer) {
     EXPECT_EQ(program->LoginUser, c.phone);
     EXPECT_EQ(program->LoginPassword, c.password);
     EXPECT_EQ(program->LoginLevel, "注册用户");
-    EXPECT_EQ(remembered("Username").toStdString(), c.phone);
+    // Stored once the secret store has answered (here: none answers).
+    EXPECT_TRUE(ui::waitUntil([&] { return remembered("Username").toStdString() == c.phone; },
+                              nullptr, 10000));
     EXPECT_EQ(remembered("Password").toStdString(), c.password);
   } else {
     EXPECT_EQ(program->LoginUser, "before");
@@ -471,6 +468,60 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<AnswerCase>& param) {
       return std::string(param.param.name);
     });
+
+TEST_F(LoginWindowTest, WithoutASecretStoreTheStatusLineSaysOnceWhereThePasswordWent) {
+  const QString notice = QStringLiteral("没有可用的密钥环，密码存于设置文件");
+  login& window = makeWindow(serviceHost());
+  holdTimers(window);
+  window.show();
+  fill(window, kMember, kMemberPassword);
+  window.Command2_Click();
+  ASSERT_TRUE(ui::waitUntil([this] { return !remembered("Password").isEmpty(); }, nullptr, 10000));
+  EXPECT_EQ(remembered("Username").toStdString(), kMember);
+  EXPECT_EQ(remembered("Password").toStdString(), kMemberPassword);
+  EXPECT_EQ(window.Label8->text(), notice);
+
+  // The next login of the run is only reported as a success.
+  window.show();
+  fill(window, kExempt, "");
+  window.Command2_Click();
+  ASSERT_TRUE(ui::waitUntil([this] { return remembered("Username").toStdString() == kExempt; },
+                            nullptr, 10000));
+  EXPECT_EQ(window.Label8->text(), QStringLiteral("登录成功"));
+}
+
+// With a Secret Service (scripts/with_keyring.sh): the password of a login
+// goes there, not into the settings, and the next start finds it there.
+class KeyringLoginWindowTest : public LoginWindowTest {
+ protected:
+  void SetUp() override {
+    if (qEnvironmentVariableIsEmpty("RONGFAN_TEST_KEYRING")) {
+      GTEST_SKIP() << "runs under scripts/with_keyring.sh";
+    }
+    LoginWindowTest::SetUp();
+  }
+};
+
+TEST_F(KeyringLoginWindowTest, TheNextStartLogsInWithThePasswordFromTheSecretStore) {
+  login& first = makeWindow(serviceHost(), {{"Data/Password", "left by an older run"}});
+  holdTimers(first);
+  first.show();
+  fill(first, kMember, kMemberPassword);
+  first.Command2_Click();
+  ASSERT_TRUE(ui::waitUntil([this] { return !remembered("Username").isEmpty(); }, nullptr, 10000));
+  EXPECT_EQ(remembered("Username").toStdString(), kMember);
+  EXPECT_EQ(remembered("Password"), "");  // moved, not copied
+  EXPECT_EQ(first.Label8->text(), QStringLiteral("登录成功"));
+
+  // The next start: the same settings, a new program and window.
+  login& next = makeWindow(serviceHost(), settings->values);
+  holdTimers(next);
+  EXPECT_EQ(next.Text1->text().toStdString(), kMember);
+  EXPECT_EQ(next.Text2->text().toStdString(), kMemberPassword);
+  next.Timer11_Timer();
+  EXPECT_EQ(next.Label8->text(), QStringLiteral("登录成功"));
+  EXPECT_EQ(program->LoginUser, kMember);
+}
 
 TEST_F(LoginWindowTest, BuiltinAccountSendsNothingAndALaterFailedLoginStaysHere) {
   login& window = makeWindow(serviceHost());

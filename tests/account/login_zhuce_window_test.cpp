@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <QCoreApplication>
+#include <QMap>
 #include <QPointer>
 #include <chrono>
 #include <memory>
@@ -17,9 +18,11 @@
 #include "core/gbk.h"
 #include "reference_service.h"
 #include "shell/program.h"
+#include "support/memory_settings.h"
 #include "support/recording_dialogs.h"
 #include "support/window_test.h"
 #include "ui/twips.h"
+#include "ui/wait.h"
 
 namespace rongfan::account {
 namespace {
@@ -73,8 +76,15 @@ class CannedService {
 class LoginZhuceTest : public test::WindowTest {
  protected:
   // A program on this service, with a stand-in login window.
-  void start(const std::string& serviceHost, const std::string& loginUser = "") {
-    makeProgram(configuration(serviceHost));
+  void start(const std::string& serviceHost, const std::string& loginUser = "",
+             QMap<QString, QString> remembered = {}) {
+    auto memory = std::make_unique<test::MemorySettings>();
+    memory->values = std::move(remembered);
+    settings = memory.get();
+    shell::Services services;
+    services.settings = std::move(memory);
+    makeProgram(configuration(serviceHost), test::FakeBrowser::Pace::Automatic,
+                std::move(services));
     program->LoginUser = loginUser;
     program->registerWindow("login", [](shell::Program&) {
       auto* login = new QWidget;
@@ -105,6 +115,9 @@ class LoginZhuceTest : public test::WindowTest {
     ASSERT_TRUE(core::writeFileAtomically(membersPath(), text));
   }
   std::string membersPath() const { return dataPath("members.txt").toStdString(); }
+  QString remembered(const char* key) const { return settings->value("Data", key); }
+
+  test::MemorySettings* settings = nullptr;
 };
 
 TEST_F(LoginZhuceTest, ModeWordLaysOutTheFormAndThePhoneBoxIsReadOnlyAtCreation) {
@@ -300,6 +313,46 @@ TEST_F(LoginZhuceTest, CancelShowsTheLoginWindowAndKeepsTheBoxes) {
   EXPECT_EQ(w->Text6->text(), "old");
   EXPECT_EQ(w->Text9->text(), "new");
   EXPECT_TRUE(dialogs->boxes.empty());
+}
+
+// The remembered login follows a confirmed password change of the remembered
+// member, or the next start's automatic login fails with the old password; a
+// refused change, or a change of another number, leaves it as it was.
+TEST_F(LoginZhuceTest, ConfirmedChangeOfTheRememberedMemberIsRemembered) {
+  writeMembers(kPhone + "\tsecret\t" + kEmail + "\n13900000000\tother\to@example.cn\n");
+  service::ServiceOptions options;
+  options.membersFile = membersPath();
+  ASSERT_TRUE(startService(options));
+  start(serviceHost(), kPhone,
+        {{"Data/Username", QString::fromStdString(kPhone)}, {"Data/Password", "secret"}});
+  login_zhuce* w = open();
+
+  const struct {
+    std::string phone, old, email, fresh;
+    const char* message;
+  } unchanged[] = {
+      {kPhone, "wrong", kEmail, "x", "旧密码错误"},
+      {"13900000000", "other", "o@example.cn", "other2", "你的资料修改成功"},
+  };
+  for (const auto& c : unchanged) {
+    SCOPED_TRACE(c.message);
+    dialogs->boxes.clear();
+    w->show();
+    fill(w, c.phone, c.old, c.email, c.fresh, c.fresh);
+    w->Command2_Click();
+    EXPECT_EQ(dialogs->messages(), QStringList{c.message});
+    ui::pumpEvents();
+    EXPECT_EQ(remembered("Password"), "secret");
+  }
+
+  dialogs->boxes.clear();
+  w->show();
+  fill(w, kPhone, "secret", kEmail, "新密码1", "新密码1");
+  w->Command2_Click();
+  EXPECT_EQ(dialogs->messages(), QStringList{"你的资料修改成功"});
+  EXPECT_TRUE(ui::waitUntil([this] { return remembered("Password") == "新密码1"; }, nullptr, 10000))
+      << remembered("Password").toStdString();
+  EXPECT_EQ(remembered("Username").toStdString(), kPhone);
 }
 
 }  // namespace

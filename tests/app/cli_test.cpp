@@ -43,12 +43,14 @@ class CliTest : public testing::Test {
 
   std::string dataDir() const { return (dir_ / "data").string(); }
 
-  Result run(const std::vector<std::string>& args, const std::string& env = "") {
+  Result run(const std::vector<std::string>& args, const std::string& env = "",
+             const std::string& input = "") {
     const char* other = std::getenv("RONGFAN_TEST_CLI");  // another build under test
     std::string cmd = env + " " + (other && *other ? other : RONGFAN_CLI);
     for (const auto& a : args) cmd += " " + quote(a);
-    const fs::path out = dir_ / "out", err = dir_ / "err";
-    cmd += " >" + quote(out.string()) + " 2>" + quote(err.string());
+    const fs::path in = dir_ / "in", out = dir_ / "out", err = dir_ / "err";
+    EXPECT_TRUE(rongfan::core::writeFileAtomically(in.string(), input));
+    cmd += " <" + quote(in.string()) + " >" + quote(out.string()) + " 2>" + quote(err.string());
     const int status = std::system(cmd.c_str());
     Result r;
     r.crashed = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) > 2);
@@ -182,6 +184,11 @@ TEST_F(CliTest, CipherUnescapeAndUsageErrors) {
   EXPECT_EQ(run({"decrypt", cipher}).out, "13800000000{ssp}p&ss 密码\n");
   EXPECT_NE(run({"decrypt", cipher, "--key", "other"}).out, "13800000000{ssp}p&ss 密码\n");
   EXPECT_EQ(run({"decrypt", ".12.x"}).code, 2);
+  // "-" reads the text from standard input, so that it need not stand on the
+  // command line; the final line break is not part of it.
+  EXPECT_EQ(run({"encrypt", "-"}, "", "13800000000{ssp}p&ss 密码\n").out, enc.out);
+  EXPECT_EQ(run({"encrypt", "-"}, "", "13800000000{ssp}p&ss 密码").out, enc.out);
+  EXPECT_EQ(run({"decrypt", "-"}, "", enc.out).out, "13800000000{ssp}p&ss 密码\n");
   EXPECT_EQ(run({"unescape", "%u4E2D%u6587<br>\\x41"}).out, "中文<br>A\n");
   const Result bad = run({"unescape", "it's"});
   EXPECT_EQ(bad.code, 1);

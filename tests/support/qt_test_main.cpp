@@ -11,6 +11,10 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   }
+  // No secret store unless a test run provides one (scripts/with_keyring.sh):
+  // the tests must neither reach the keyring of the desktop they run in nor
+  // start one.
+  if (qEnvironmentVariableIsEmpty("RONGFAN_TEST_KEYRING")) qputenv("DBUS_SESSION_BUS_ADDRESS", "");
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   // The offscreen platform has no tray; the window tests play a desktop that

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "support/memory_settings.h"
+
 namespace rongfan::test {
 
 int refusedPort() {
@@ -62,6 +64,7 @@ shell::Program& WindowTest::makeProgram(shell::Configuration config, FakeBrowser
     dialogs = recorder.get();
     services.dialogs = std::move(recorder);
   }
+  if (!services.settings) services.settings = std::make_unique<MemorySettings>();
   if (!services.browsers) {
     services.browsers = [this, pace](QWidget* parent) -> platform::BrowserView* {
       browser = new FakeBrowser(pace, parent);

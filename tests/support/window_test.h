@@ -44,7 +44,8 @@ class WindowTest : public ::testing::Test {
 
   // The program object, made anew (an earlier one and its windows go first).
   // Message boxes go to `dialogs`; each browser is a FakeBrowser of `pace`,
-  // the last one made in `browser`. Services the test sets itself are kept.
+  // the last one made in `browser`; settings are kept in memory. Services the
+  // test sets itself are kept.
   shell::Program& makeProgram(shell::Configuration config,
                               FakeBrowser::Pace pace = FakeBrowser::Pace::Automatic,
                               shell::Services services = {});

@@ -1,0 +1,200 @@
+// The remembered login over the real settings file and the real secret
+// store: with a Secret Service (gnome-keyring, in the test run that
+// scripts/with_keyring.sh makes: the Keyring* tests) and with none (every
+// other run, where the tests see no session bus).
+#include "platform/remembered_login.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <optional>
+
+#include "platform/secret_store.h"
+#include "platform/settings_store.h"
+
+namespace rongfan::platform {
+namespace {
+
+using Place = RememberedLogin::Place;
+using Status = SecretStore::Status;
+
+// Runs one asynchronous operation to its answer (at most 20 s).
+template <typename T, typename Start>
+std::optional<T> await(Start start) {
+  QEventLoop loop;
+  std::optional<T> result;
+  start(&loop, [&](T value) {
+    result = value;
+    loop.quit();
+  });
+  QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+  if (!result) loop.exec();
+  return result;
+}
+
+class RememberedLoginTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home.isValid());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path());
+    settings.emplace();
+    remembered.emplace(*settings, secrets);
+  }
+  void TearDown() override {
+    remembered.reset();
+    settings.reset();
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+  }
+
+  std::optional<Place> remember(const QString& user, const QString& password) {
+    return await<Place>(
+        [&](QObject* c, auto done) { remembered->remember(user, password, c, done); });
+  }
+  std::optional<RememberedLogin::Loaded> load() {
+    return await<RememberedLogin::Loaded>(
+        [&](QObject* c, auto done) { remembered->load(c, done); });
+  }
+  std::optional<Status> forget() {
+    return await<Status>([&](QObject* c, auto done) {
+      remembered->forget(c, [done](bool cleared, Status s) {
+        EXPECT_TRUE(cleared);
+        done(s);
+      });
+    });
+  }
+  std::optional<SecretStore::Answer> secret(const QString& user) {
+    return await<SecretStore::Answer>([&](QObject* c, auto done) { secrets.read(user, c, done); });
+  }
+  QString fileValue(const char* key) { return settings->value("Data", key); }
+  QByteArray fileBytes() {
+    QFile file(settings->fileName());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  static unsigned mode(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
+  }
+
+  QTemporaryDir home;
+  KeychainSecretStore secrets;
+  std::optional<QtSettingsStore> settings;
+  std::optional<RememberedLogin> remembered;
+};
+
+TEST_F(RememberedLoginTest, WithoutASecretStoreThePasswordStaysInThePrivateSettingsFile) {
+  if (!qEnvironmentVariableIsEmpty("RONGFAN_TEST_KEYRING")) GTEST_SKIP() << "a store is there";
+  ASSERT_EQ(remember("13800000000", "密码 a=1;b"), Place::SettingsFile);
+  EXPECT_EQ(fileValue("Username"), "13800000000");
+  EXPECT_EQ(fileValue("Password"), "密码 a=1;b");
+  EXPECT_EQ(mode(settings->fileName()), 0600u);
+  EXPECT_EQ(mode(QFileInfo(settings->fileName()).absolutePath()), 0700u);
+
+  const auto loaded = load();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->user, "13800000000");
+  EXPECT_EQ(loaded->password, "密码 a=1;b");
+  EXPECT_TRUE(loaded->fromSettingsFile);
+
+  // A changed password follows only for the remembered number.
+  QObject context;
+  remembered->rememberChangedPassword("13900000000", "other", &context, [](Place) {});
+  EXPECT_EQ(await<Place>([&](QObject* c, auto done) {
+              remembered->rememberChangedPassword("13800000000", "新的", c, done);
+            }),
+            Place::SettingsFile);
+  EXPECT_EQ(fileValue("Password"), "新的");
+
+  EXPECT_EQ(forget(), Status::Unavailable);
+  EXPECT_EQ(fileValue("Username"), "");
+  EXPECT_EQ(fileValue("Password"), "");
+  EXPECT_EQ(load()->user, "");
+}
+
+// The tests below need a Secret Service: scripts/with_keyring.sh runs them.
+class KeyringRememberedLoginTest : public RememberedLoginTest {
+ protected:
+  void SetUp() override {
+    if (qEnvironmentVariableIsEmpty("RONGFAN_TEST_KEYRING")) {
+      GTEST_SKIP() << "runs under scripts/with_keyring.sh";
+    }
+    RememberedLoginTest::SetUp();
+    // One keyring serves the whole run: each test starts without our secrets.
+    for (const QString user : {"13800000000", "13900000000"}) {
+      ASSERT_EQ(await<SecretStore::Answer>([&](QObject* c, auto done) {
+                  secrets.remove(user, c, done);
+                })->status,
+                Status::Ok);
+    }
+  }
+};
+
+TEST_F(KeyringRememberedLoginTest, ThePasswordGoesToTheSecretStoreOnly) {
+  ASSERT_EQ(remember("13800000000", "密码 secret-1"), Place::SecretStore);
+  EXPECT_EQ(fileValue("Username"), "13800000000");
+  EXPECT_EQ(fileValue("Password"), "");
+  EXPECT_FALSE(fileBytes().contains("secret-1"));
+  const auto kept = secret("13800000000");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->status, Status::Ok) << kept->error.toStdString();
+  EXPECT_EQ(kept->secret, "密码 secret-1");
+
+  const auto loaded = load();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->user, "13800000000");
+  EXPECT_EQ(loaded->password, "密码 secret-1");
+  EXPECT_FALSE(loaded->fromSettingsFile);
+
+  EXPECT_EQ(await<Place>([&](QObject* c, auto done) {
+              remembered->rememberChangedPassword("13800000000", "changed", c, done);
+            }),
+            Place::SecretStore);
+  EXPECT_EQ(secret("13800000000")->secret, "changed");
+}
+
+TEST_F(KeyringRememberedLoginTest, AnOlderRunsPasswordMovesIntoTheStoreAtTheNextLogin) {
+  settings->setValue("Data", "Username", "13800000000");
+  settings->setValue("Data", "Password", "from-an-older-run");
+  const auto loaded = load();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->password, "from-an-older-run");
+  EXPECT_TRUE(loaded->fromSettingsFile);
+  EXPECT_EQ(fileValue("Password"), "from-an-older-run");  // loading moves nothing
+
+  ASSERT_EQ(remember("13800000000", "from-an-older-run"), Place::SecretStore);
+  EXPECT_EQ(fileValue("Password"), "");
+  EXPECT_FALSE(fileBytes().contains("from-an-older-run"));
+  EXPECT_EQ(secret("13800000000")->secret, "from-an-older-run");
+  EXPECT_FALSE(load()->fromSettingsFile);
+}
+
+TEST_F(KeyringRememberedLoginTest, ForgettingRemovesBothAndAnotherMemberReplacesTheFirst) {
+  ASSERT_EQ(remember("13800000000", "first"), Place::SecretStore);
+  ASSERT_EQ(remember("13900000000", "second"), Place::SecretStore);
+  EXPECT_EQ(fileValue("Username"), "13900000000");
+  // The first member's secret is removed once the second one is stored; the
+  // removal may still be on its way.
+  std::optional<SecretStore::Answer> first;
+  for (int read = 0; read < 20; ++read) {
+    first = secret("13800000000");
+    if (!first || first->status != Status::Ok) break;
+  }
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, Status::NotFound);
+  EXPECT_EQ(secret("13900000000")->secret, "second");
+
+  EXPECT_EQ(forget(), Status::Ok);
+  EXPECT_EQ(fileValue("Username"), "");
+  EXPECT_EQ(secret("13900000000")->status, Status::NotFound);
+  EXPECT_EQ(load()->user, "");
+  EXPECT_EQ(forget(), Status::Ok);  // nothing left to forget is fine
+}
+
+}  // namespace
+}  // namespace rongfan::platform

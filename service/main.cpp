@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/version.h"
 #include "reference_service.h"
 
 namespace {
@@ -17,7 +18,8 @@ using rongfan::service::ServiceOptions;
 
 const char* const Usage =
     "usage: rongfan-service [--host ADDR] [--port N] [--data CSV] [--members FILE]\n"
-    "                       [--version-answer TEXT] [--log]\n";
+    "                       [--version-answer TEXT] [--log]\n"
+    "       rongfan-service --version | --help\n";
 
 struct UsageError {
   std::string message;
@@ -75,6 +77,11 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::cout << Usage;
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << rongfan::core::versionLine("rongfan-service", rongfan::core::buildRevision())
+              << "\n";
     return 0;
   }
   ServiceOptions options;

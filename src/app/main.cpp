@@ -1,10 +1,15 @@
 // rongfan: the windowed program.
 //   rongfan [--data-dir DIR] [--service-host HOST:PORT] ...
 //   rongfan --snapshot FILE [--window NAME]   writes a PNG of one window
+//   rongfan --version | --help
 #include <QApplication>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
+#include "core/version.h"
 #include "platform/web_browser.h"
 #include "shell/program.h"
 #include "shell/program_windows_qt.h"
@@ -20,9 +25,41 @@ QString optionValue(const QStringList& args, const QString& name) {
   return {};
 }
 
+std::string usage() {
+  const auto line = [](std::string option, const std::string& source) {
+    option.resize(std::max<std::size_t>(option.size() + 1, 36), ' ');
+    return "  " + option + source + "\n";
+  };
+  std::string text =
+      "usage: rongfan [OPTION...]\n"
+      "       rongfan --snapshot FILE [--window NAME]   draws one window into a PNG\n"
+      "       rongfan --version | --help\n"
+      "Each option also takes the form --name=VALUE. Beside it: the environment\n"
+      "variable that sets it too, and its name in rongfan.conf (none for --data-dir).\n" +
+      line("--data-dir DIR", "RONGFAN_DATA_DIR");
+  for (const rongfan::shell::ConfigurationKey& key : rongfan::shell::configurationKeys()) {
+    text += line("--" + std::string(key.option) + " VALUE",
+                 std::string(key.environment) + ", " + std::string(key.name));
+  }
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Answered before anything needs a display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("%s\n",
+                  rongfan::core::versionLine("rongfan", rongfan::core::buildRevision()).c_str());
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::printf("%s", usage().c_str());
+      return 0;
+    }
+  }
+
   rongfan::platform::prepareWebEngineEnvironment();
   QApplication app(argc, argv);
   QApplication::setApplicationName("rongfan");

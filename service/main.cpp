@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -49,8 +50,22 @@ int parsePort(const std::string& text) {
   return port;
 }
 
+// Installed, the history lies in PREFIX/share/rongfan beside bin/; run from
+// the build folder, the source tree's copy is the default.
+std::string defaultHistory() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const std::filesystem::path installed =
+        program.parent_path().parent_path() / "share/rongfan/sse_composite_daily.csv";
+    if (std::filesystem::is_regular_file(installed, error)) return installed.string();
+  }
+  return ServiceOptions{}.dataCsv;
+}
+
 ServiceOptions parseOptions(const std::vector<std::string>& args) {
   ServiceOptions options;
+  options.dataCsv = defaultHistory();
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (auto v = optionValue(args, i, "--host")) {
       options.host = *v;

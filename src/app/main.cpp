@@ -3,16 +3,20 @@
 //   rongfan --snapshot FILE [--window NAME]   writes a PNG of one window
 //   rongfan --version | --help
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/version.h"
+#include "platform/single_instance.h"
 #include "platform/web_browser.h"
 #include "shell/program.h"
 #include "shell/program_windows_qt.h"
+#include "shell/routing_qt.h"
 #include "ui/program_icon.h"
 
 namespace {
@@ -44,6 +48,11 @@ std::string usage() {
   return text;
 }
 
+// A copy of the program per data folder, whatever way it was named.
+QString instanceKey(const std::string& dataDir) {
+  return QDir::cleanPath(QDir(QString::fromStdString(dataDir)).absolutePath());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,16 +72,40 @@ int main(int argc, char** argv) {
   rongfan::platform::prepareWebEngineEnvironment();
   QApplication app(argc, argv);
   QApplication::setApplicationName("rongfan");
+  QGuiApplication::setDesktopFileName(rongfan::ui::applicationId());
   // Windows hide instead of closing; the program ends through the tray's
   // "退出软件" (or the login window's close label).
   QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::setWindowIcon(rongfan::ui::programIcon());
 
   const QStringList args = QApplication::arguments();
-  rongfan::shell::Program program(rongfan::shell::loadConfiguration(args));
+  rongfan::shell::Configuration config = rongfan::shell::loadConfiguration(args);
+  const QString snapshot = optionValue(args, "--snapshot");
+
+  // A second start hands over to the running copy, which brings its current
+  // window forward; a snapshot only draws and may run beside it.
+  std::unique_ptr<rongfan::platform::SingleInstance> instance;
+  if (snapshot.isEmpty()) {
+    instance = std::make_unique<rongfan::platform::SingleInstance>(instanceKey(config.DataDir));
+    QString error;
+    switch (instance->claim(error)) {
+      case rongfan::platform::SingleInstance::Claim::First:
+        break;
+      case rongfan::platform::SingleInstance::Claim::HandedOver:
+        return 0;
+      case rongfan::platform::SingleInstance::Claim::NotAnswering:
+        std::fprintf(stderr, "rongfan: already running: %s\n", qPrintable(error));
+        return 1;
+      case rongfan::platform::SingleInstance::Claim::Unguarded:
+        std::fprintf(stderr, "rongfan: %s; starting without looking for a running copy\n",
+                     qPrintable(error));
+        break;
+    }
+  }
+
+  QApplication::setWindowIcon(rongfan::ui::programIcon());
+  rongfan::shell::Program program(std::move(config));
   rongfan::shell::registerProgramWindows(program);
 
-  const QString snapshot = optionValue(args, "--snapshot");
   if (!snapshot.isEmpty()) {
     QString window = optionValue(args, "--window");
     if (window.isEmpty()) window = "main_zhishu";
@@ -85,6 +118,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  QObject::connect(instance.get(), &rongfan::platform::SingleInstance::activationRequested,
+                   [&program] { rongfan::shell::bringCurrentWindowForward(program); });
   rongfan::shell::startProgram(program);
   return QApplication::exec();
 }

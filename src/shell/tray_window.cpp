@@ -9,6 +9,7 @@
 
 #include "shell/program.h"
 #include "shell/routing.h"
+#include "shell/routing_qt.h"
 #include "trend/version_answer.h"
 #include "ui/program_icon.h"
 #include "ui/twips.h"
@@ -22,16 +23,6 @@ QLineEdit* textBox(QWidget* parent, const char* name, const QString& text) {
   auto* box = new QLineEdit(text, parent);
   box->setObjectName(QString::fromLatin1(name));
   return box;
-}
-
-// Visible, restored from minimised or maximised, and in front with the focus.
-void bringForward(QWidget* window) {
-  if (window == nullptr) return;
-  window->show();
-  window->setWindowState(window->windowState() &
-                         ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
-  window->raise();
-  window->activateWindow();
 }
 
 }  // namespace

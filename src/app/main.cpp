@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/windows_qt.h"
 #include "core/version.h"
 #include "platform/single_instance.h"
 #include "platform/web_browser.h"
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
 
   QApplication::setWindowIcon(rongfan::ui::programIcon());
   rongfan::shell::Program program(std::move(config));
-  rongfan::shell::registerProgramWindows(program);
+  rongfan::app::registerProgramWindows(program);
 
   if (!snapshot.isEmpty()) {
     QString window = optionValue(args, "--window");

@@ -21,14 +21,19 @@ constexpr qint64 kLongestRequest = 64;
 SingleInstance::SingleInstance(const QString& key, QObject* parent) : QObject(parent) {
   // The runtime folder is the user's own (mode 0700), so nobody else can
   // take the name; the hash keeps the path short enough for a socket.
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (folder.isEmpty()) return;
   const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256);
-  path_ = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/rongfan-" +
-          QString::fromLatin1(hash.toHex().left(16)) + ".socket";
+  path_ = folder + "/rongfan-" + QString::fromLatin1(hash.toHex().left(16)) + ".socket";
 }
 
 SingleInstance::~SingleInstance() = default;
 
 SingleInstance::Claim SingleInstance::claim(QString& error, int answerMs) {
+  if (path_.isEmpty()) {
+    error = "the user has no runtime folder";
+    return Claim::Unguarded;
+  }
   // Two starts at the same moment must not both find no copy and both
   // listen: looking and listening happen under one lock. A lock left by a
   // killed copy is stale at once (its process is gone).

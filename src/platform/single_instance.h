@@ -31,7 +31,8 @@ class SingleInstance : public QObject {
   // and Unguarded.
   Claim claim(QString& error, int answerMs = 10000);
 
-  // $XDG_RUNTIME_DIR/rongfan-HASH.socket, HASH from the user's key.
+  // $XDG_RUNTIME_DIR/rongfan-HASH.socket, HASH from the key; empty when the
+  // user has no runtime folder.
   QString socketPath() const { return path_; }
 
  signals:

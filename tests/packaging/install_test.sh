@@ -127,6 +127,11 @@ RONGFAN_DATA_DIR=$work/data "$moved/bin/rongfan-cli" chart >"$work/chart.txt" ||
   fail "installed rongfan-cli chart failed"
 grep -q '^month ' "$work/chart.txt" || fail "installed rongfan-cli chart printed: $(cat "$work/chart.txt")"
 
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work RONGFAN_DATA_DIR=$work/data \
+  "$moved/bin/rongfan" --snapshot "$work/main.png" >"$work/snapshot.log" 2>&1 ||
+  fail "installed rongfan --snapshot: $(cat "$work/snapshot.log")"
+[ "$(identify -format %m "$work/main.png")" = PNG ] || fail "installed rongfan drew no PNG"
+
 # A shorter history under the moved prefix shows which file the service read.
 history=$moved/share/rongfan/sse_composite_daily.csv
 awk -F, 'NR == 1 || $1 <= "2010-06-30"' "$history" >"$work/short.csv"

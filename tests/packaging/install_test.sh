@@ -136,7 +136,7 @@ QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work RONGFAN_DATA_DIR=$work/data \
 history=$moved/share/rongfan/sse_composite_daily.csv
 awk -F, 'NR == 1 || $1 <= "2010-06-30"' "$history" >"$work/short.csv"
 mv "$work/short.csv" "$history"
-"$moved/bin/rongfan-service" --port 0 >"$work/service.out" 2>&1 &
+"$moved/bin/rongfan-service" --port 0 --db :memory: >"$work/service.out" 2>&1 &
 service_pid=$!
 port=""
 for _ in $(seq 1 100); do

@@ -280,6 +280,8 @@ struct IniCache::Impl {
                          const std::string& key, std::string_view def);
   std::string getScanned(const std::string& path, const std::string& section,
                          const std::string& key, std::string_view def);
+  std::optional<std::string> peek(const std::string& path, const std::string& section,
+                                  const std::string& key);
 };
 
 bool IniCache::Impl::refresh(const std::string& path, CachedFile& file) {
@@ -345,6 +347,31 @@ std::string IniCache::Impl::getScanned(const std::string& path, const std::strin
   return std::string(def);
 }
 
+std::optional<std::string> IniCache::Impl::peek(const std::string& path, const std::string& section,
+                                                const std::string& key) {
+  std::string_view value;
+  std::optional<std::string> bytes;
+  if (alwaysReload) {
+    bytes = readFile(path);
+    if (!bytes) return std::nullopt;
+    ++parses;
+    value = scanFor(*bytes, foldCase(section), foldCase(key)).value;
+  } else {
+    CachedFile& file = files[path];
+    if (!(batchDepth > 0 && file.checkedInBatch == batchId)) {
+      if (!refresh(path, file)) {
+        files.erase(path);
+        return std::nullopt;
+      }
+      file.checkedInBatch = batchDepth > 0 ? batchId : 0;
+    }
+    value = file.find(foldCase(section), foldCase(key)).value;
+  }
+  const std::string_view v = visibleValue(value);
+  if (v.empty()) return std::nullopt;
+  return gbkToUtf8(v);
+}
+
 IniCache::IniCache() : impl_(std::make_unique<Impl>()) {}
 IniCache::~IniCache() = default;
 
@@ -359,6 +386,16 @@ std::string IniCache::getValue(const std::string& path, std::string_view section
     // A half-updated entry must not survive; the next call starts afresh.
     impl_->files.erase(path);
     return std::string(def);
+  }
+}
+
+std::optional<std::string> IniCache::peekValue(const std::string& path, std::string_view section,
+                                               std::string_view key) {
+  try {
+    return impl_->peek(path, utf8ToGbk(section), utf8ToGbk(key));
+  } catch (const std::exception&) {
+    impl_->files.erase(path);
+    return std::nullopt;
   }
 }
 

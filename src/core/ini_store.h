@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,12 @@ class IniCache {
   // write that fails (folder not writable) still returns `def`.
   std::string getValue(const std::string& path, std::string_view section, std::string_view key,
                        std::string_view def);
+
+  // Reads like getValue but never writes: no value when the key is missing
+  // or empty. For reports that look at a whole file, where a damaged file
+  // must not gain an empty key for each record it lacks.
+  std::optional<std::string> peekValue(const std::string& path, std::string_view section,
+                                       std::string_view key);
 
   // When set, every call reads and scans the file again, without an index, as
   // the original platform's profile functions did (for comparison only).

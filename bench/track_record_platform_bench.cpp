@@ -8,11 +8,11 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 
+#include "app/windows_qt.h"
 #include "core/data_dir.h"
 #include "core/history.h"
 #include "core/ini_store.h"
 #include "shell/program.h"
-#include "shell/program_windows_qt.h"
 #include "trend/chart_layout.h"
 #include "trend/main_zhishu_window.h"
 #include "trend/track_record.h"
@@ -67,7 +67,7 @@ void BM_MainWindowRedrawLongHistory(benchmark::State& state) {
   config.DataDir = longHistoryDir();
   config.ServiceHost = "127.0.0.1:1";  // nothing is fetched here
   shell::Program program(config);
-  shell::registerProgramWindows(program);
+  app::registerProgramWindows(program);
   program.LoginUser = "游客";
   auto* main = program.windowAs<trend::main_zhishu>("main_zhishu");
   main->show();

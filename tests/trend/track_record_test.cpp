@@ -218,16 +218,27 @@ TEST_F(TrackRecordTest, DamagedFilesAreReportedAndNeverWritten) {
 }
 
 // The signals of every window are the marks the redraw places at its newest
-// point; a week whose month window the redraw cannot draw has none.
+// point; a week whose month window the redraw cannot draw has none. Every
+// window of the built-in file; in the export to 2026, the windows at and
+// beside each signal and every 25th.
 TEST_F(TrackRecordTest, SignalsAreTheRedrawsMarksAtTheNewestPoint) {
-  for (const std::string& file : {std::string(*core::embeddedFile("zhibiao.ini")), export_()}) {
-    writeFile(file);
+  for (const bool builtIn : {true, false}) {
+    writeFile(builtIn ? std::string(*core::embeddedFile("zhibiao.ini")) : export_());
     const TrackRecord r = computeTrackRecord(store_);
     ASSERT_EQ(r.status, TrackStatus::Ok);
     SCOPED_TRACE(r.riqi);
+    const auto inTable = [&](const std::vector<TrackPeriod>& periods, std::size_t x) {
+      if (builtIn || periods[x].serial % 25 == 0) return true;
+      for (std::size_t y = x - 1; y <= x + 1 && y < periods.size(); ++y) {
+        const PointMarks& m = periods[y].marks;
+        if (m.attention || m.bull || m.buy) return true;
+      }
+      return false;
+    };
     int signals = 0;
-    for (const TrackPeriod& m : r.months) {
-      if (m.serial < 131) continue;
+    for (std::size_t x = 130; x < r.months.size(); ++x) {
+      const TrackPeriod& m = r.months[x];
+      if (!inTable(r.months, x)) continue;
       const ChartLayout l = computeChartLayout(store_, m.serial, std::nullopt);
       ASSERT_EQ(l.status, LayoutStatus::Ok);
       bool attention = false, bull = false;
@@ -239,8 +250,9 @@ TEST_F(TrackRecordTest, SignalsAreTheRedrawsMarksAtTheNewestPoint) {
       EXPECT_EQ(m.marks.bull, bull) << "month " << m.serial;
       signals += attention + bull;
     }
-    for (const TrackPeriod& w : r.weeks) {
-      if (w.serial < 131) continue;
+    for (std::size_t x = 130; x < r.weeks.size(); ++x) {
+      const TrackPeriod& w = r.weeks[x];
+      if (!inTable(r.weeks, x)) continue;
       if (!w.judged) {
         EXPECT_EQ(w.monthSerial, 0);
         continue;

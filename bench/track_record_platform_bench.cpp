@@ -42,9 +42,7 @@ const std::string& longHistoryDir() {
 void BM_TrackRecordLongHistory(benchmark::State& state) {
   std::size_t episodes = 0;
   for (auto _ : state) {
-    core::LocalStore store;
-    store.DataDir = longHistoryDir();
-    const trend::TrackRecord record = trend::computeTrackRecord(store);
+    const trend::TrackRecord record = trend::computeTrackRecord(longHistoryDir() + "zhibiao.ini");
     episodes = record.episodes.size();
     benchmark::DoNotOptimize(record);
   }

@@ -12,13 +12,13 @@ PeriodRecord parsePeriodRecord(std::string_view record) {
     if (r.date) r.dateText = std::move(*text);
   }
   if (auto text = core::RecordField(record, 5)) {
-    r.close = core::parseDecimal(*text);
+    r.close = core::FieldNumber(*text, 5);
     if (r.close) r.closeText = std::move(*text);
   }
   if (auto text = core::RecordField(record, 7)) {
     if (text->empty()) {
       r.indicator = PeriodRecord::Indicator::Empty;
-    } else if (const auto value = core::parseDecimal(*text)) {
+    } else if (const auto value = core::FieldNumber(*text, 7)) {
       r.indicator = PeriodRecord::Indicator::Value;
       r.t = core::roundHalfEven(*value);
       r.indicatorText = std::move(*text);

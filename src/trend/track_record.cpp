@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "core/data_file.h"
 #include "core/indicator_file.h"
 #include "core/ini_store.h"
 
@@ -18,23 +19,21 @@ struct Series {
   std::vector<PeriodRecord> records;
 };
 
-std::optional<core::SerialRange> peekRange(core::LocalStore& store, const std::string& path,
-                                           std::string_view section, std::string_view key) {
-  const auto value = store.cache.peekValue(path, section, key);
-  if (!value) return std::nullopt;
-  const auto to = value->find("to");
+std::optional<core::SerialRange> rangeOf(const core::IniText& ini, std::string_view section,
+                                         std::string_view key) {
+  const std::string value = ini.value(section, key);
+  const auto to = value.find("to");
   if (to == std::string::npos) return std::nullopt;
-  return core::SerialRange{value->substr(0, to), value->substr(to + 2)};
+  return core::SerialRange{value.substr(0, to), value.substr(to + 2)};
 }
 
 // The records of a section, read once. The chart's keys ("yN"/"y",
 // "ZN"/"Z"); a record the file lacks is parsed as an empty one, which the
 // windows treat as the redraw does (the previous point's values).
-std::optional<Series> readSeries(core::LocalStore& store, const std::string& path,
-                                 std::string_view section, std::string_view rangeKey,
-                                 std::string_view prefix, TrackStatus& status,
-                                 TrackStatus emptyStatus) {
-  const auto range = peekRange(store, path, section, rangeKey);
+std::optional<Series> readSeries(const core::IniText& ini, std::string_view section,
+                                 std::string_view rangeKey, std::string_view prefix,
+                                 TrackStatus& status, TrackStatus emptyStatus) {
+  const auto range = rangeOf(ini, section, rangeKey);
   const auto first = range ? core::parseSerial(range->first) : std::nullopt;
   const auto last = range ? core::parseSerial(range->last) : std::nullopt;
   if (!first || !last) {
@@ -50,8 +49,7 @@ std::optional<Series> readSeries(core::LocalStore& store, const std::string& pat
   }
   s.records.reserve(static_cast<std::size_t>(*last - *first + 1));
   for (long i = *first; i <= *last; ++i) {
-    const auto record = store.cache.peekValue(path, section, core::RecordKey(prefix, i));
-    s.records.push_back(parsePeriodRecord(record ? *record : std::string()));
+    s.records.push_back(parsePeriodRecord(ini.value(section, core::RecordKey(prefix, i))));
   }
   return s;
 }
@@ -173,19 +171,22 @@ const TrackPeriod* TrackRecord::period(Resolution r, long serial) const {
   return &periods[static_cast<std::size_t>(x)];
 }
 
-TrackRecord computeTrackRecord(core::LocalStore& store) {
-  store.IniBaseName = "zhibiao";
-  const std::string path = store.IniFilePath();
-  // The whole computation runs to its end: one look at the disk.
-  core::IniCache::Batch batch(store.cache);
+TrackRecord computeTrackRecord(const std::string& path) {
   TrackRecord out;
-  const auto months =
-      readSeries(store, path, "yue", "yN", "y", out.status, TrackStatus::MonthRangeEmpty);
+  core::ReadResult read = core::readDataFile(path);
+  if (read.error) {
+    out.status = TrackStatus::Unreadable;
+    out.error = std::move(read.error);
+    return out;
+  }
+  // The whole file at once, read as GetIniValue reads it; nothing is written
+  // back, so a damaged file does not gain an empty key per missing record.
+  const core::IniText ini(read.bytes ? std::move(*read.bytes) : std::string());
+  const auto months = readSeries(ini, "yue", "yN", "y", out.status, TrackStatus::MonthRangeEmpty);
   if (!months) return out;
-  const auto weeks =
-      readSeries(store, path, "zhou", "ZN", "Z", out.status, TrackStatus::WeekRangeEmpty);
+  const auto weeks = readSeries(ini, "zhou", "ZN", "Z", out.status, TrackStatus::WeekRangeEmpty);
   if (!weeks) return out;
-  out.riqi = store.cache.peekValue(path, "yue", "riqi").value_or("");
+  out.riqi = ini.value("yue", "riqi");
   out.firstMonth = months->first;
   out.lastMonth = months->first + static_cast<long>(months->records.size()) - 1;
   out.firstWeek = weeks->first;
@@ -301,6 +302,8 @@ const char* trackStatusText(TrackStatus status) {
       return "no week range (zhou/zn)";
     case TrackStatus::RangeTooLarge:
       return "a serial range is too large to be real";
+    case TrackStatus::Unreadable:
+      return "cannot be read";
   }
   return "";
 }

@@ -15,12 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/data_file.h"
 #include "core/dates.h"
 #include "trend/period_records.h"
-
-namespace rongfan::core {
-struct LocalStore;
-}
 
 namespace rongfan::trend {
 
@@ -94,10 +91,11 @@ struct KindSummary {
   FigureSummary fromBottom;
 };
 
-enum class TrackStatus { Ok, MonthRangeEmpty, WeekRangeEmpty, RangeTooLarge };
+enum class TrackStatus { Ok, Unreadable, MonthRangeEmpty, WeekRangeEmpty, RangeTooLarge };
 
 struct TrackRecord {
   TrackStatus status = TrackStatus::Ok;
+  std::optional<core::FileError> error;  // Unreadable: why
   std::string riqi;
   long firstMonth = 0, lastMonth = -1;
   long firstWeek = 0, lastWeek = -1;
@@ -115,10 +113,10 @@ struct TrackRecord {
   const TrackPeriod* period(Resolution r, long serial) const;
 };
 
-// Reads the ranges and every record of zhibiao.ini in the store (as
-// GetIniValue reads them, but without writing anything back) and computes
-// the track record.
-TrackRecord computeTrackRecord(core::LocalStore& store);
+// Reads the ranges and every record of the indicator file at `path` (as
+// GetIniValue reads them, without writing anything back) and computes the
+// track record.
+TrackRecord computeTrackRecord(const std::string& path);
 
 // The week serial that shows a period in the main window: a week itself, or
 // for a month the last week dated in it (the main window's month follows the

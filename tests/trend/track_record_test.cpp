@@ -30,10 +30,9 @@ class TrackRecordTest : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  void writeFile(std::string_view bytes) {
-    ASSERT_TRUE(core::writeFileAtomically(store_.DataDir + "zhibiao.ini", bytes));
-  }
-  std::string fileText() { return *core::readFile(store_.DataDir + "zhibiao.ini"); }
+  void writeFile(std::string_view bytes) { ASSERT_TRUE(core::writeFileAtomically(path(), bytes)); }
+  std::string fileText() { return *core::readFile(path()); }
+  std::string path() const { return store_.DataDir + "zhibiao.ini"; }
 
   // The service's export: months from 1999-1, weeks from the week of
   // 2007-2-2, up to the newest day of data/ (or `until`).
@@ -111,7 +110,7 @@ void expectOutcome(const Outcome& o, std::array<std::optional<double>, 5> forwar
 
 TEST_F(TrackRecordTest, HandMadeSignalsAndEveryOutcomeFigure) {
   writeFile(fixture());
-  const TrackRecord r = computeTrackRecord(store_);
+  const TrackRecord r = computeTrackRecord(path());
   ASSERT_EQ(r.status, TrackStatus::Ok);
   EXPECT_EQ(r.riqi, "2013-4-30");
   EXPECT_EQ(r.unjudgedMonths, 0);
@@ -176,7 +175,7 @@ TEST_F(TrackRecordTest, MissingClosesAreAbsentNotGuessed) {
   const auto close = f.find("5:", at);
   f.replace(close, f.find(' ', close) - close, "5:abc");
   writeFile(f);
-  const TrackRecord r = computeTrackRecord(store_);
+  const TrackRecord r = computeTrackRecord(path());
   ASSERT_EQ(r.status, TrackStatus::Ok);
   const TrackPeriod* signal = r.period(Resolution::Month, 140);
   ASSERT_TRUE(signal);
@@ -197,24 +196,29 @@ TEST_F(TrackRecordTest, DamagedFilesAreReportedAndNeverWritten) {
       {"no month range", "[yue]\r\nriqi=2012-12-4\r\n", TrackStatus::MonthRangeEmpty},
       {"no week range", "[yue]\r\nyn=1to3\r\n", TrackStatus::WeekRangeEmpty},
       {"range without to", "[yue]\r\nyn=168\r\n", TrackStatus::MonthRangeEmpty},
-      {"absurd range", "[yue]\r\nyn=1to999999999\r\n", TrackStatus::RangeTooLarge},
+      {"absurd range", "[yue]\r\nyn=1to99999999\r\n", TrackStatus::RangeTooLarge},
       // Records missing from their ranges: read as the redraw reads them.
       {"records missing", "[yue]\r\nyn=1to200\r\n[zhou]\r\nzn=1to300\r\n", TrackStatus::Ok},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     writeFile(c.file);
-    const TrackRecord r = computeTrackRecord(store_);
+    const TrackRecord r = computeTrackRecord(path());
     EXPECT_EQ(r.status, c.status);
     EXPECT_TRUE(r.episodes.empty());
     EXPECT_EQ(fileText(), c.file);
   }
-  const TrackRecord r = computeTrackRecord(store_);
+  const TrackRecord r = computeTrackRecord(path());
   EXPECT_EQ(r.unjudgedMonths, 70);
   EXPECT_EQ(r.unjudgedWeeks, 170);
   fs::remove(dir_ / "zhibiao.ini");
-  EXPECT_EQ(computeTrackRecord(store_).status, TrackStatus::MonthRangeEmpty);
+  EXPECT_EQ(computeTrackRecord(path()).status, TrackStatus::MonthRangeEmpty);
   EXPECT_FALSE(fs::exists(dir_ / "zhibiao.ini"));
+  fs::create_directory(dir_ / "zhibiao.ini");  // there, but no file to read
+  const TrackRecord unreadable = computeTrackRecord(path());
+  EXPECT_EQ(unreadable.status, TrackStatus::Unreadable);
+  ASSERT_TRUE(unreadable.error);
+  EXPECT_EQ(unreadable.error->path, path());
 }
 
 // The signals of every window are the marks the redraw places at its newest
@@ -224,7 +228,7 @@ TEST_F(TrackRecordTest, DamagedFilesAreReportedAndNeverWritten) {
 TEST_F(TrackRecordTest, SignalsAreTheRedrawsMarksAtTheNewestPoint) {
   for (const bool builtIn : {true, false}) {
     writeFile(builtIn ? std::string(*core::embeddedFile("zhibiao.ini")) : export_());
-    const TrackRecord r = computeTrackRecord(store_);
+    const TrackRecord r = computeTrackRecord(path());
     ASSERT_EQ(r.status, TrackStatus::Ok);
     SCOPED_TRACE(r.riqi);
     const auto inTable = [&](const std::vector<TrackPeriod>& periods, std::size_t x) {
@@ -273,7 +277,7 @@ TEST_F(TrackRecordTest, SignalsAreTheRedrawsMarksAtTheNewestPoint) {
   // In the built-in file the weeks before the 11th month of 2009 have no
   // month window: it would start before January 1999.
   writeFile(*core::embeddedFile("zhibiao.ini"));
-  const TrackRecord r = computeTrackRecord(store_);
+  const TrackRecord r = computeTrackRecord(path());
   ASSERT_GT(r.unjudgedWeeks, 0);
   const TrackPeriod& unjudged = r.weeks[130];
   EXPECT_FALSE(unjudged.judged);
@@ -287,9 +291,9 @@ TEST_F(TrackRecordTest, SignalsAreTheRedrawsMarksAtTheNewestPoint) {
 // to 2026.
 TEST_F(TrackRecordTest, LaterDataNeverChangesAnEarlierSignal) {
   writeFile(*core::embeddedFile("zhibiao.ini"));
-  const TrackRecord then = computeTrackRecord(store_);
+  const TrackRecord then = computeTrackRecord(path());
   writeFile(export_());
-  const TrackRecord now = computeTrackRecord(store_);
+  const TrackRecord now = computeTrackRecord(path());
   const core::Date lastMonth{2012, 12, 1};  // partial in the built-in file
   int compared = 0;
   for (const auto& [thenPeriods, nowPeriods] :

@@ -10,6 +10,8 @@ packages=(
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-daemon
   libcurl4-openssl-dev libcpp-httplib-dev libssl-dev libsqlite3-dev libsodium-dev
   xvfb xauth fonts-noto-cjk imagemagick
+  dpkg-dev file desktop-file-utils appstream librsvg2-bin man-db
+  openbox xdotool wmctrl x11-utils
 )
 
 missing=()

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "academy/wenda.h"
+#include "core/service_address.h"
 #include "platform/browser_view.h"
 #include "shell/program.h"
 #include "shell/routing_qt.h"
@@ -150,10 +151,11 @@ main1::main1(shell::Program& program, QWidget* parent) : QWidget(parent), progra
   setTextColour(Label4, kRed);
 
   // The address takes the label's second line as a whole.
-  Label1 = named(new QLabel(QStringLiteral("为股市投资保驾护航\nhttp://") +
-                                QString::fromStdString(program_.config().ServiceHost),
-                            Frame1),
-                 QStringLiteral("Label1"));
+  Label1 =
+      named(new QLabel(QStringLiteral("为股市投资保驾护航\n") +
+                           QString::fromStdString(core::serviceSite(program_.config().ServiceHost)),
+                       Frame1),
+            QStringLiteral("Label1"));
   Label1->setGeometry(twipsRect(12850, 0, 2415, 495));
   Label1->setWordWrap(true);
 

@@ -9,6 +9,7 @@
 #include "core/data_dir.h"
 #include "core/embedded_files.h"
 #include "core/ini_store.h"
+#include "core/service_address.h"
 
 namespace rongfan::academy {
 
@@ -47,7 +48,7 @@ bool fileExists(const std::string& path) {
 }  // namespace
 
 std::string serviceRoot(std::string_view serviceHost) {
-  return "http://" + std::string(serviceHost) + "/";
+  return core::serviceSite(serviceHost) + "/";
 }
 
 std::string wendaPath(const std::string& dataDir) { return dataDir + kWendaFileName; }

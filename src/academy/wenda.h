@@ -30,7 +30,7 @@ inline constexpr int kPictureTop = 870;
 inline constexpr int kTextGap = 20;
 inline constexpr int kTextBottom = 9810;
 
-// "http://" + host + "/".
+// The service's site and "/" (core::serviceSite).
 std::string serviceRoot(std::string_view serviceHost);
 
 // DataDir + "wenda.ini".

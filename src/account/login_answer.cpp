@@ -1,6 +1,7 @@
 #include "account/login_answer.h"
 
 #include "account/cipher.h"
+#include "core/service_address.h"
 
 namespace rongfan::account {
 
@@ -59,11 +60,7 @@ std::string loginToken(std::string_view phone, std::string_view password) {
 }
 
 std::string loginCheckUrl(std::string_view serviceHost, std::string_view token) {
-  std::string url = "http://";
-  url += serviceHost;
-  url += "/gegu/login_yanzheng.asp?vb6=";
-  url += token;
-  return url;
+  return core::serviceUrl(serviceHost, "/gegu/login_yanzheng.asp?vb6=" + std::string(token));
 }
 
 LoginAnswer classifyLoginAnswer(std::string_view answer, bool requestFailed) {

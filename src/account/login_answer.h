@@ -48,8 +48,8 @@ MemberInputCheck checkMemberInput(std::string_view phone, std::string_view passw
 
 // Encrypt(phone + "{ssp}" + password) under LoginKey: the value of "vb6".
 std::string loginToken(std::string_view phone, std::string_view password);
-// "http://" + host + "/gegu/login_yanzheng.asp?vb6=" + token; the token needs
-// no escaping (digits, dots and minus signs).
+// The service's "/gegu/login_yanzheng.asp?vb6=" + token (core::serviceUrl);
+// the token needs no escaping (digits, dots and minus signs).
 std::string loginCheckUrl(std::string_view serviceHost, std::string_view token);
 
 enum class LoginAnswer {

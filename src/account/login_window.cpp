@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "account/login_answer.h"
+#include "core/service_address.h"
 #include "platform/browser_view.h"
 #include "platform/http_transfer.h"
 #include "platform/remembered_login.h"
@@ -128,10 +129,9 @@ login::login(shell::Program& program, QWidget* parent) : QWidget(parent), progra
   Label8->hide();
   Label4 = makeLabel(this, "Label4", QStringLiteral("榕舟投资研究中心"),
                      ui::twipsRect(1200, 3675, 3645, 300), centred);
-  Label1 =
-      makeLabel(this, "Label1",
-                QStringLiteral("http://") + QString::fromStdString(program_.config().ServiceHost),
-                ui::twipsRect(1200, 3975, 3645, 300), centred);
+  Label1 = makeLabel(this, "Label1",
+                     QString::fromStdString(core::serviceSite(program_.config().ServiceHost)),
+                     ui::twipsRect(1200, 3975, 3645, 300), centred);
 
   Label6 = makeLabel(this, "Label6", QStringLiteral("用户等级"), ui::twipsRect(0, 0, 900, 300));
   Label6->hide();
@@ -235,9 +235,8 @@ void login::Command9_Click() {
   Label8->show();
   run(Timer2, 500);
   WebBrowser1->stop();
-  WebBrowser1->navigate(QStringLiteral("http://") +
-                        QString::fromStdString(program_.config().ServiceHost) +
-                        QStringLiteral("/blank.htm?111"));
+  WebBrowser1->navigate(
+      QString::fromStdString(core::serviceUrl(program_.config().ServiceHost, "/blank.htm?111")));
   // The check goes on in the browser's notifications and Timer2; nothing is
   // left to do here after the page arrives, so there is no waiting for it
   // (nested waits would only pile up under the retries).
@@ -436,9 +435,8 @@ void login::Command3_Click() {
   if (!web) return;
   // A new address makes the web window navigate, which lets events run.
   if (auto* address = web->findChild<QLineEdit*>(QStringLiteral("Text1"))) {
-    address->setText(QStringLiteral("http://") +
-                     QString::fromStdString(program_.config().RegistrationHost) +
-                     QStringLiteral("/"));
+    address->setText(
+        QString::fromStdString(core::serviceSite(program_.config().RegistrationHost) + "/"));
   }
   if (!self || !web) return;
   web->setWindowTitle(QStringLiteral("榕帆股票软件（免费注册）"));

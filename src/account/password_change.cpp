@@ -1,6 +1,7 @@
 #include "account/password_change.h"
 
 #include "core/gbk.h"
+#include "core/service_address.h"
 
 namespace rongfan::account {
 
@@ -40,9 +41,8 @@ std::string percentEncodeGbk(std::string_view utf8) {
 }
 
 std::string passwordChangeUrl(std::string_view serviceHost, const PasswordChangeForm& form) {
-  std::string url = "http://";
-  url += serviceHost;
-  url += "/gegu/mima_xiugai_.asp?zhanghao=" + percentEncodeGbk(form.phone);
+  std::string url = core::serviceUrl(
+      serviceHost, "/gegu/mima_xiugai_.asp?zhanghao=" + percentEncodeGbk(form.phone));
   url += "&pass=" + percentEncodeGbk(form.oldPassword);
   url += "&email=" + percentEncodeGbk(form.email);
   url += "&pass_new=" + percentEncodeGbk(form.newPassword);

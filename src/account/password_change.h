@@ -35,7 +35,7 @@ std::optional<PasswordChangeProblem> checkPasswordChangeForm(const PasswordChang
 // as %XX (upper-case hex). A character GBK lacks goes as "?" (%3F).
 std::string percentEncodeGbk(std::string_view utf8);
 
-// "http://" + serviceHost + "/gegu/mima_xiugai_.asp?zhanghao=…&pass=…&email=…
+// The service's "/gegu/mima_xiugai_.asp?zhanghao=…&pass=…&email=…
 // &pass_new=…", each value percent-encoded, so that "&", "#", "%", "+" and
 // blanks in a password reach the service as typed.
 std::string passwordChangeUrl(std::string_view serviceHost, const PasswordChangeForm& form);

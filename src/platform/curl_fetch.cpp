@@ -23,18 +23,47 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
   return n;
 }
 
+std::mutex caBundleMutex;
+std::string caBundle;
+
+bool isHttps(const std::string& url) {
+  if (url.size() < 8) return false;
+  std::string scheme = url.substr(0, 8);
+  for (char& c : scheme) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return scheme == "https://";
+}
+
 }  // namespace
 
-void setGetOptions(CURL* handle, long timeoutSeconds) {
+void setCurlCaBundle(std::string pemFile) {
+  std::lock_guard lock(caBundleMutex);
+  caBundle = std::move(pemFile);
+}
+
+void setGetOptions(CURL* handle, const std::string& url, long timeoutSeconds) {
+  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
   curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(handle, CURLOPT_PATH_AS_IS, 1L);
+  // A redirect never takes an https transfer down to plain HTTP.
+  const bool secure = isHttps(url);
 #if LIBCURL_VERSION_NUM >= 0x075500
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
 #else
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS, long{CURLPROTO_HTTP | CURLPROTO_HTTPS});
-  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS, long{CURLPROTO_HTTP | CURLPROTO_HTTPS});
+  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS,
+                   secure ? long{CURLPROTO_HTTPS} : long{CURLPROTO_HTTP | CURLPROTO_HTTPS});
 #endif
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  {
+    // The system's directory of authorities (libcurl's default CA path)
+    // stays in force beside the bundle.
+    std::lock_guard lock(caBundleMutex);
+    if (!caBundle.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, caBundle.c_str());
+  }
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(handle, CURLOPT_TIMEOUT, timeoutSeconds > 0 ? timeoutSeconds : 60L);
@@ -56,8 +85,7 @@ std::optional<std::string> curlFetch(const std::string& url, std::string* error,
   CURL* handle = easy.get();
   std::string body;
   char message[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-  setGetOptions(handle, timeoutSeconds);
+  setGetOptions(handle, url, timeoutSeconds);
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, onBody);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, message);

@@ -15,16 +15,24 @@ inline constexpr std::size_t kMaxAnswerBytes = 32u * 1024u * 1024u;
 inline constexpr long kMaxRedirects = 5;
 
 // The options every GET of the program sets on a libcurl handle, the
-// windows' HttpTransfer as well as curlFetch: a plain GET of the URL as
-// written (not normalised), http and https only (redirects too), at most
-// kMaxRedirects redirects, one time-out for the whole transfer (60 s when 0 or
-// less), answers bounded to kMaxAnswerBytes by their declared length, no
+// windows' HttpTransfer as well as curlFetch: a plain GET of `url` as
+// written (not normalised), http and https only, at most kMaxRedirects
+// redirects and from an https address to https only (never down to plain
+// HTTP), certificates checked against the system's authorities and the CA
+// bundle (setCurlCaBundle), one time-out for the whole transfer (60 s when 0
+// or less), answers bounded to kMaxAnswerBytes by their declared length, no
 // signals (the program has other threads).
-void setGetOptions(CURL* handle, long timeoutSeconds);
+void setGetOptions(CURL* handle, const std::string& url, long timeoutSeconds);
+
+// A PEM file of authorities trusted besides the system's for every transfer
+// of the process ("" for none). platform::trustCaBundle sets it for the
+// windowed program; the command line from RONGFAN_CA_BUNDLE.
+void setCurlCaBundle(std::string pemFile);
 
 // The body of a GET of `url`. No value when there is no answer (refused,
-// unknown host, time-out, more than 32 MiB, more than 5 redirects) or the
-// status is 400 or above; `error`, when given, then says why.
+// unknown host, time-out, a certificate that does not verify, more than
+// 32 MiB, more than 5 redirects) or the status is 400 or above; `error`, when
+// given, then says why.
 std::optional<std::string> curlFetch(const std::string& url, std::string* error = nullptr,
                                      long timeoutSeconds = 60);
 

@@ -65,9 +65,19 @@ std::string statusDescription(long status, const std::string& statusLine) {
   return text;
 }
 
-HttpError errorFor(CURLcode code, bool tooLarge) {
+HttpError errorFor(CURLcode code, bool tooLarge, const char* detail) {
   if (tooLarge) return {kAnswerTooLarge, "应答超过32 MiB"};
+  const std::string why = detail && *detail ? detail : curl_easy_strerror(code);
   switch (code) {
+    // Never passed over, never retried over plain HTTP: the user is told.
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+      return {kCertificateRefused, "服务器证书无法验证，连接已拒绝（" + why + "）"};
+    case CURLE_SSL_CONNECT_ERROR:
+      return {kCertificateRefused, "无法建立加密连接（" + why + "）"};
     case CURLE_URL_MALFORMAT:
       return {kBadAddress, "URL格式错误"};
     case CURLE_UNSUPPORTED_PROTOCOL:
@@ -181,8 +191,7 @@ std::string HttpTransfer::openUrlBytes(const std::string& url) {
   Transfer transfer;
   transfer.cancelRequested = &cancelRequested_;
 
-  curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
-  setGetOptions(handle, timeoutSeconds_);
+  setGetOptions(handle, address, timeoutSeconds_);
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, onBody);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, onHeader);
@@ -191,8 +200,11 @@ std::string HttpTransfer::openUrlBytes(const std::string& url) {
   curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onProgress);
   curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
 
+  char detail[CURL_ERROR_SIZE] = {};
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, detail);
+
   const CURLcode code = curl_easy_perform(handle);
-  if (code != CURLE_OK) throw errorFor(code, transfer.tooLarge);
+  if (code != CURLE_OK) throw errorFor(code, transfer.tooLarge, detail);
 
   long status = 0;
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);

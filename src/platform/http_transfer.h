@@ -32,11 +32,12 @@ inline constexpr int kUnsupportedProtocol = 35753;  // "不支持的协议"
 inline constexpr int kCannotConnect = 35754;  // "无法连接到服务器" (refused, unreachable)
 inline constexpr int kHostNotFound = 35755;   // "找不到服务器" (name not resolved)
 inline constexpr int kRequestFailed = 35756;  // "请求失败" (broken transfer, anything else)
-inline constexpr int kTooManyRedirects = 35757;  // "重定向次数过多"
-inline constexpr int kAnswerTooLarge = 35758;    // "应答超过32 MiB"
-inline constexpr int kTimedOut = 35761;          // "请求超时"
-inline constexpr int kCancelled = 35763;         // "请求已取消"
-inline constexpr int kStillExecuting = 35764;    // "仍在执行上一个请求"
+inline constexpr int kTooManyRedirects = 35757;    // "重定向次数过多"
+inline constexpr int kAnswerTooLarge = 35758;      // "应答超过32 MiB"
+inline constexpr int kTimedOut = 35761;            // "请求超时"
+inline constexpr int kCertificateRefused = 35762;  // "服务器证书无法验证…" (https only)
+inline constexpr int kCancelled = 35763;           // "请求已取消"
+inline constexpr int kStillExecuting = 35764;      // "仍在执行上一个请求"
 }  // namespace http_errors
 
 // One synchronous HTTP GET per call, over libcurl. The URL goes out as the
@@ -46,7 +47,10 @@ inline constexpr int kStillExecuting = 35764;    // "仍在执行上一个请求
 // body of our own is added to what libcurl sends (Host, Accept).
 //
 // Bounds: the time-out covers the whole transfer; answers above 32 MiB are
-// refused; at most 5 redirects (http and https only) are followed. Proxies
+// refused; at most 5 redirects (http and https only, from https to https
+// only) are followed. An https address is checked against the system's
+// certificate authorities and the configured CA bundle (ca_bundle.h); a
+// certificate that does not verify raises kCertificateRefused. Proxies
 // from the environment (http_proxy, no_proxy) are honoured as libcurl does.
 // An HTTP status of 400 or above raises HttpError{status, "HTTP 404 Not
 // Found"}: the callers treat any raised error as "no usable answer".

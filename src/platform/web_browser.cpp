@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <QWebEngineCertificateError>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -12,6 +13,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
+
+#include "platform/ca_bundle.h"
 
 #if defined(Q_OS_UNIX)
 #include <unistd.h>
@@ -179,6 +182,16 @@ WebBrowser::WebBrowser(QWidget* parent) : BrowserView(parent) {
 
   connect(page_, &QWebEnginePage::loadingChanged, this, &WebBrowser::onLoadingChanged);
   connect(page_, &QWebEnginePage::linkHovered, this, &WebBrowser::onLinkHovered);
+  connect(page_, &QWebEnginePage::certificateError, this, [this](QWebEngineCertificateError error) {
+    // Only an authority the configuration names may vouch for a
+    // certificate the engine refused; nothing is passed over.
+    if (verifiedByCaBundle(error.certificateChain(), error.url().host())) {
+      error.acceptCertificate();
+      return;
+    }
+    certificateRefused_ = generation_;
+    error.rejectCertificate();
+  });
   connect(page_, &QWebEnginePage::renderProcessTerminated, this, [this] {
     if (readyState_ == Loading || readyState_ == Interactive) failNow();
   });
@@ -282,8 +295,7 @@ void WebBrowser::onDocumentReport(int state, const QUrl& url, const QString& bod
   if (!sameAddress(errorPage ? page_->url() : url, expectedUrl_)) return;
   if (state == Interactive && readyState_ != Loading) return;
   loadFailed_ = errorPage;
-  body_ = body;
-  if (loadFailed_ && body_.trimmed().isEmpty()) body_ = kFailedBody;
+  body_ = loadFailed_ ? failedBody(body) : body;
   if (state == Complete) watchdog_.stop();
   setState(state, statusTextFor(state));
 }
@@ -328,9 +340,13 @@ void WebBrowser::finish(quint64 generation, const QString& body) {
   if (generation != generation_ || !finishing_) return;
   watchdog_.stop();
   finishing_ = false;
-  body_ = body;
-  if (loadFailed_ && body_.trimmed().isEmpty()) body_ = kFailedBody;
+  body_ = loadFailed_ ? failedBody(body) : body;
   setState(Complete, statusTextFor(Complete));
+}
+
+QString WebBrowser::failedBody(const QString& body) const {
+  if (certificateRefused_ == generation_) return kCertificateBody;
+  return body.trimmed().isEmpty() ? kFailedBody : body;
 }
 
 void WebBrowser::setState(int state, const QString& statusText) {

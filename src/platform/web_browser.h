@@ -12,6 +12,10 @@
 // error page the engine shows, or "无法显示此网页" when that is empty, so a failed
 // load never reads as an empty page.
 //
+// An https page whose certificate neither the engine nor the configured CA
+// bundle (ca_bundle.h) verifies is refused: the load fails, and its body text
+// is kCertificateBody.
+//
 // A window a page opens is reported by newWindow and never opened: if no
 // handler cancels it (and none has navigated), its address loads in place.
 //
@@ -49,6 +53,8 @@ class WebBrowser : public BrowserView {
   static inline const QString kDoneText = QStringLiteral("完成");
   static inline const QString kFailedText = QStringLiteral("无法打开网页");
   static inline const QString kFailedBody = QStringLiteral("无法显示此网页");
+  static inline const QString kCertificateBody =
+      QStringLiteral("服务器证书无法验证，网页没有打开（连接不安全）");
 
   explicit WebBrowser(QWidget* parent = nullptr);
   ~WebBrowser() override;
@@ -81,6 +87,7 @@ class WebBrowser : public BrowserView {
   void onLinkHovered(const QString& url);
   void reportNewWindow(const QUrl& url);
   QString statusTextFor(int state) const;
+  QString failedBody(const QString& body) const;
 
   QWebEngineView* view_ = nullptr;
   Page* page_ = nullptr;
@@ -101,6 +108,8 @@ class WebBrowser : public BrowserView {
   // The load has ended and the body text has been asked for.
   bool finishing_ = false;
   bool loadFailed_ = false;
+  // The generation whose page had its certificate refused (0: none).
+  quint64 certificateRefused_ = 0;
   QString hoveredLink_;
   // The data: URL of each about: page shown, with its about: address.
   QHash<QUrl, QString> aboutPages_;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "core/dates.h"
+#include "core/service_address.h"
 #include "platform/browser_view.h"
 #include "shell/program.h"
 #include "shell/routing_qt.h"
@@ -176,7 +177,7 @@ main_hangqing::main_hangqing(shell::Program& program, QWidget* parent)
   Text2 = lineBox(this, QStringLiteral("Text2"), 350);
   Text2->hide();
   Text3 = lineBox(this, QStringLiteral("Text3"), 5175);
-  Text3->setText(QStringLiteral("http://") + QString::fromStdString(program_.config().ServiceHost));
+  Text3->setText(QString::fromStdString(core::serviceSite(program_.config().ServiceHost)));
 
   Timer1 = named(new ui::VbTimer(this), QStringLiteral("Timer1"));
   Timer2 = named(new ui::VbTimer(this, false, 50), QStringLiteral("Timer2"));

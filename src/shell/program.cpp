@@ -9,6 +9,8 @@
 #include <stdexcept>
 
 #include "core/data_dir.h"
+#include "core/service_address.h"
+#include "platform/ca_bundle.h"
 #include "platform/web_browser.h"
 
 namespace rongfan::shell {
@@ -95,7 +97,7 @@ std::optional<std::string> environment(std::string_view name) {
 // Built-in values; the addresses follow the service host, so that moving the
 // service moves every page with it.
 std::string defaultValue(std::string Configuration::*field, const std::string& serviceHost) {
-  const std::string site = "http://" + serviceHost;
+  const std::string site = core::serviceSite(serviceHost);
   if (field == &Configuration::ServiceHost) return "127.0.0.1:8070";
   if (field == &Configuration::RegistrationHost) return serviceHost;
   if (field == &Configuration::QuotePage1Url) return site + "/quotes/1.htm";
@@ -129,6 +131,7 @@ const std::vector<ConfigurationKey>& configurationKeys() {
        &Configuration::ExemptPhoneNumber},
       {"BuiltinAccountCode", "builtin-account-code", "RONGFAN_BUILTIN_ACCOUNT_CODE",
        &Configuration::BuiltinAccountCode},
+      {"CaBundle", "ca-bundle", "RONGFAN_CA_BUNDLE", &Configuration::CaBundle},
   };
   return keys;
 }
@@ -163,6 +166,11 @@ Program::Program(Configuration config, Services services)
       launcher_(std::move(services.launcher)),
       browsers_(std::move(services.browsers)) {
   store_.DataDir = config_.DataDir;
+  // Trust is the process's: each program object sets it from its own
+  // configuration, so that none inherits another's.
+  if (std::string error; !platform::trustCaBundle(config_.CaBundle, &error)) {
+    qWarning("rongfan: CaBundle: %s; HTTPS trusts the system's authorities only", error.c_str());
+  }
   if (!components_) components_ = std::make_unique<platform::ProductionComponentFactory>();
   if (!dialogs_) dialogs_ = std::make_unique<platform::MessageBoxDialogs>();
   if (!settings_) settings_ = std::make_unique<platform::QtSettingsStore>();

@@ -28,17 +28,22 @@ namespace rongfan::shell {
 // the built-in default. An empty value counts as not given. DataDir takes
 // only the first two and then the user's data folder (core::resolveDataDir).
 struct Configuration {
-  std::string DataDir;           // always with a trailing separator
-  std::string ServiceHost;       // "host:port"; default "127.0.0.1:8070", rongfan-service
+  std::string DataDir;  // always with a trailing separator
+  // "host:port" (HTTP), or "https://host:port" for TLS (core::serviceSite);
+  // default "127.0.0.1:8070", rongfan-service.
+  std::string ServiceHost;
   std::string RegistrationHost;  // default: ServiceHost
-  std::string QuotePage1Url;     // default: http://ServiceHost/quotes/1.htm
-  std::string QuotePage2Url;     // default: http://ServiceHost/quotes/2.htm
-  std::string ProbeUrl1;         // default: http://ServiceHost/blank.htm?1
-  std::string ProbeUrl2;         // default: http://ServiceHost/blank.htm?2
+  std::string QuotePage1Url;     // default: the service's site + /quotes/1.htm
+  std::string QuotePage2Url;     // default: the service's site + /quotes/2.htm
+  std::string ProbeUrl1;         // default: the service's site + /blank.htm?1
+  std::string ProbeUrl2;         // default: the service's site + /blank.htm?2
   std::string SupportContact;    // a QQ number
   std::string SupportEmail;
   std::string ExemptPhoneNumber;   // may log in without a password
   std::string BuiltinAccountCode;  // two lowercase letters
+  // A PEM file of certificate authorities trusted for HTTPS besides the
+  // system's (platform::trustCaBundle); default: none.
+  std::string CaBundle;
 };
 
 // One configurable value and the names it goes by.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/service_address.h"
+
 namespace rongfan::shell {
 
 bool isRoutedWindow(std::string_view name) {
@@ -30,7 +32,7 @@ RoutePlan planRoute(std::string_view command, const RouteState& state) {
     plan.suppressAutoLogin = true;
   } else if (command == "reg") {
     handOver("main_jilu1");
-    plan.address = "http://" + std::string(state.registrationHost) + "/";
+    plan.address = core::serviceSite(state.registrationHost) + "/";
     plan.caption = kRegistrationCaption;
   } else if (command == "yuce") {
     if (!state.mainVisible) handOver("main_zhishu");

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/data_dir.h"
+#include "core/service_address.h"
 #include "shell/program.h"
 #include "shell/program_windows_qt.h"
 #include "startup/component_check.h"
@@ -215,8 +216,8 @@ void setup::timer1_Timer() {
       program_.dialogs().message(QStringLiteral("很抱歉，注册") + missing +
                                  QStringLiteral("时遇到了问题，\r\n"
                                                 "导致榕帆软件正常无法运行,请手工注册此组件；\r\n"
-                                                "或登录http://") +
-                                 text(program_.config().ServiceHost) +
+                                                "或登录") +
+                                 text(core::serviceSite(program_.config().ServiceHost)) +
                                  QStringLiteral("查找原因，\r\n或者联系QQ:") + contact);
     }
   }

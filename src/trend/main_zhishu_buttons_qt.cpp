@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "core/indicator_file.h"
+#include "core/service_address.h"
 #include "shell/program.h"
 #include "trend/main_zhishu_parts.h"
 #include "trend/main_zhishu_window.h"
@@ -112,8 +113,9 @@ void main_zhishu::buildStatusBar() {
   StatusBar1 = named(new ui::PanelStatusBar(this), QStringLiteral("StatusBar1"));
   StatusBar1->setPanelText(1, QStringLiteral("月K线："));
   StatusBar1->setPanelText(2, QStringLiteral("周K线："));
-  StatusBar1->setPanelText(3, QStringLiteral("榕帆股票提醒 http://") +
-                                  QString::fromStdString(program_.config().ServiceHost));
+  StatusBar1->setPanelText(
+      3, QStringLiteral("榕帆股票提醒 ") +
+             QString::fromStdString(core::serviceSite(program_.config().ServiceHost)));
   StatusBar1->setPanelText(
       4, QStringLiteral("联系方式 ") + QString::fromStdString(program_.config().SupportEmail));
   StatusBar1->setPanelText(5, QStringLiteral("获取版本号"));

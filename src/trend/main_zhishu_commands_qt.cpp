@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "core/indicator_file.h"
+#include "core/service_address.h"
 #include "platform/browser_view.h"
 #include "platform/http_transfer.h"
 #include "shell/program.h"
@@ -53,7 +54,7 @@ QString main_zhishu::guestQuestion() {
 }
 
 QString main_zhishu::serviceAddress(const QString& path) const {
-  return QStringLiteral("http://") + QString::fromStdString(program_.config().ServiceHost) + path;
+  return QString::fromStdString(core::serviceSite(program_.config().ServiceHost)) + path;
 }
 
 void main_zhishu::Command3_Click(int index) {

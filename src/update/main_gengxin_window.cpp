@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/dates.h"
+#include "core/service_address.h"
 #include "shell/program.h"
 #include "ui/program_icon.h"
 #include "ui/twips.h"
@@ -122,7 +123,7 @@ main_gengxin::main_gengxin(shell::Program& program, QWidget* parent)
 }
 
 QString main_gengxin::marketPageUrl() const {
-  return QString::fromStdString(serviceUrl(program_.config().ServiceHost, kMarketPath));
+  return QString::fromStdString(core::serviceUrl(program_.config().ServiceHost, kMarketPath));
 }
 
 void main_gengxin::showEvent(QShowEvent* event) {
@@ -163,7 +164,7 @@ void main_gengxin::Command1_Click() {
 
   Inet2->cancel();
   Inet2->setProtocol(platform::HttpTransfer::kProtocolHttp);
-  lastAnswer_ = fetchText(*Inet2, serviceUrl(program_.config().ServiceHost, kNewestDatePath));
+  lastAnswer_ = fetchText(*Inet2, core::serviceUrl(program_.config().ServiceHost, kNewestDatePath));
   decide();
 }
 
@@ -230,8 +231,8 @@ void main_gengxin::Command2_Click() {
   Command2->setEnabled(false);
 
   const std::string& host = program_.config().ServiceHost;
-  fetchText(*Inet1, serviceUrl(host, kExportRequestPath));  // the answer says nothing
-  const std::string bytes = fetchBytes(*Inet1, serviceUrl(host, kExportPath));
+  fetchText(*Inet1, core::serviceUrl(host, kExportRequestPath));  // the answer says nothing
+  const std::string bytes = fetchBytes(*Inet1, core::serviceUrl(host, kExportPath));
 
   // Everything is decided before the file is replaced: only a sound export
   // of the date the service answered replaces it, in one rename; after a
@@ -265,7 +266,7 @@ void main_gengxin::Command3_Click() {
 }
 
 void main_gengxin::Command4_Click() {
-  Text1->setText(QStringLiteral("http://") + QString::fromStdString(program_.config().ServiceHost));
+  Text1->setText(QString::fromStdString(core::serviceSite(program_.config().ServiceHost)));
   Command3_Click();
 }
 

@@ -1,5 +1,6 @@
 // The command's real fetch is wired here, apart from update_command.cpp, so
 // that the window-free library does not need libcurl.
+#include <cstdlib>
 #include <ostream>
 
 #include "platform/curl_fetch.h"
@@ -11,6 +12,10 @@ int runUpdateCommand(const std::vector<std::string>& args, std::ostream& out, st
                      const std::string& dataDir) {
   // Every failure the chain reports as "no answer" ends right after the
   // fetch that failed, so the last transfer's error is the one to show.
+  // Authorities trusted besides the system's, as the windowed program's
+  // CaBundle.
+  const char* bundle = std::getenv("RONGFAN_CA_BUNDLE");
+  platform::setCurlCaBundle(bundle ? bundle : "");
   std::string lastError;
   const Fetch fetch = [&lastError](const std::string& url) {
     lastError.clear();

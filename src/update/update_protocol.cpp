@@ -3,15 +3,9 @@
 #include <utility>
 
 #include "core/ini_store.h"
+#include "core/service_address.h"
 
 namespace rongfan::update {
-
-std::string serviceUrl(std::string_view host, std::string_view path) {
-  std::string url = "http://";
-  url += host;
-  url += path;
-  return url;
-}
 
 std::string fallbackAnswer() {
   return "var riqi_jilu=\"" + std::string(kNoAnswerDate) + "\";var riqi_n=\"2011\"";
@@ -72,9 +66,9 @@ std::string faultReason(const std::string& answer, const DateCheck& check, const
 UpdateResult runUpdate(core::LocalStore& store, std::string_view serviceHost, const Fetch& fetch) {
   store.IniBaseName = "zhibiao";
   const auto get = [&](std::string_view path) {
-    return fetch(serviceUrl(serviceHost, path)).value_or(std::string());
+    return fetch(core::serviceUrl(serviceHost, path)).value_or(std::string());
   };
-  const std::string dateUrl = serviceUrl(serviceHost, kNewestDatePath);
+  const std::string dateUrl = core::serviceUrl(serviceHost, kNewestDatePath);
   const std::string path = store.IniFilePath();
 
   UpdateResult result;
@@ -97,7 +91,7 @@ UpdateResult runUpdate(core::LocalStore& store, std::string_view serviceHost, co
   }
 
   get(kExportRequestPath);  // the service makes its export; the answer says nothing
-  const std::string exportUrl = serviceUrl(serviceHost, kExportPath);
+  const std::string exportUrl = core::serviceUrl(serviceHost, kExportPath);
   const std::string bytes = get(kExportPath);
   if (bytes.empty()) {
     result.reason = "no answer from " + exportUrl;

@@ -17,7 +17,8 @@ struct LocalStore;
 
 namespace rongfan::update {
 
-// Resources of the service, all plain GETs on "http://" + ServiceHost.
+// Resources of the service, all plain GETs on the service's site
+// (core::serviceUrl).
 inline constexpr std::string_view kNewestDatePath = "/dapan/1210zuixin_rq.asp";
 inline constexpr std::string_view kExportRequestPath = "/dapan/daochu_zhibiao.asp";
 inline constexpr std::string_view kExportPath = "/dapan/txt/zhibiao.htm";
@@ -26,9 +27,6 @@ inline constexpr std::string_view kMarketPath = "/dapan";
 // The date of the answer put in place of a missing one; a service that
 // answers it literally is treated as not answering.
 inline constexpr std::string_view kNoAnswerDate = "1979-01-01";
-
-// "http://" + host + path.
-std::string serviceUrl(std::string_view host, std::string_view path);
 
 // var riqi_jilu="1979-01-01";var riqi_n="2011"
 std::string fallbackAnswer();

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 
+#include "core/service_address.h"
 #include "shell/program.h"
 #include "trend/version_answer.h"
 #include "ui/twips.h"
@@ -52,8 +53,8 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int
 guanyu::guanyu(shell::Program& program, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("guanyu"));
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QStringLiteral("榕帆股票软件-http://") +
-                 QString::fromStdString(program.config().ServiceHost));
+  setWindowTitle(QStringLiteral("榕帆股票软件-") +
+                 QString::fromStdString(core::serviceSite(program.config().ServiceHost)));
   setFixedSize(ui::twips(kWidth), ui::twips(kHeight));
   setFont(songti(9, false));
 

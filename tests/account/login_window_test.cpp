@@ -23,6 +23,7 @@
 #include "support/fake_browser.h"
 #include "support/memory_settings.h"
 #include "support/recording_dialogs.h"
+#include "support/test_tls.h"
 #include "support/window_test.h"
 #include "ui/placeholder_edit.h"
 #include "ui/signal_label.h"
@@ -98,7 +99,8 @@ class LoginWindowTest : public test::WindowTest {
     ASSERT_TRUE(startService(options));
   }
 
-  login& makeWindow(const std::string& host, QMap<QString, QString> remembered = {}) {
+  login& makeWindow(const std::string& host, QMap<QString, QString> remembered = {},
+                    const std::string& caBundle = "") {
     auto memory = std::make_unique<MemorySettings>();
     memory->values = std::move(remembered);
     settings = memory.get();
@@ -109,6 +111,7 @@ class LoginWindowTest : public test::WindowTest {
     config.SupportContact = "555";
     config.ExemptPhoneNumber = kExempt;
     config.BuiltinAccountCode = "rf";
+    config.CaBundle = caBundle;
     makeProgram(config, FakeBrowser::Pace::Manual, std::move(services));
     program->registerWindowClass<login>("login");
     program->registerWindowClass<shell::tray>("tray");
@@ -520,6 +523,38 @@ TEST_F(KeyringLoginWindowTest, TheNextStartLogsInWithThePasswordFromTheSecretSto
   EXPECT_EQ(next.Text2->text().toStdString(), kMemberPassword);
   next.Timer11_Timer();
   EXPECT_EQ(next.Label8->text(), QStringLiteral("登录成功"));
+  EXPECT_EQ(program->LoginUser, kMember);
+}
+
+// "https://" in ServiceHost: the member login goes over TLS to a service
+// whose authority the configured CA bundle names; with another authority's
+// bundle the certificate is refused and the message says so.
+TEST_F(LoginWindowTest, MemberLogsInOverHttpsAndARefusedCertificateIsSaid) {
+  const test::TestCertificates mine = test::makeTestCertificates(dataDir(), "service");
+  const test::TestCertificates other = test::makeTestCertificates(dataDir(), "other");
+  service::ServiceOptions options;
+  options.membersFile = dataPath("members.txt").toStdString();
+  options.certFile = mine.certFile;
+  options.keyFile = mine.keyFile;
+  ASSERT_TRUE(startService(options));
+  const std::string host = "https://" + serviceHost();
+
+  login& refused = makeWindow(host, {}, other.caFile);
+  holdTimers(refused);
+  fill(refused, kMember, kMemberPassword);
+  refused.Command2_Click();
+  EXPECT_EQ(refused.Label8->text(), kUnreachable);
+  ASSERT_EQ(dialogs->messages().size(), 1);
+  EXPECT_TRUE(
+      dialogs->messages()[0].contains(QStringLiteral("错误号：35762\n错误描述：服务器证书")))
+      << dialogs->messages()[0].toStdString();
+  EXPECT_EQ(program->existingWindow("main_zhishu"), nullptr);
+
+  login& trusted = makeWindow(host, {}, mine.caFile);
+  holdTimers(trusted);
+  fill(trusted, kMember, kMemberPassword);
+  trusted.Command2_Click();
+  EXPECT_EQ(trusted.Label8->text(), QStringLiteral("登录成功"));
   EXPECT_EQ(program->LoginUser, kMember);
 }
 

@@ -461,11 +461,10 @@ void main1::Form_Activate() {
 
 void main1::Form_Resize() {
   if (windowState() & Qt::WindowMinimized) {
-    // Waits in the tray, where the desktop has one; the countdown goes on.
-    if (!shell::canHideIntoTray()) return;
+    // Waits in the tray, where the desktop has one.
+    if (!shell::canHideIntoTray(program_)) return;
     shell::setCurrentWindow(program_, QStringLiteral("main1"));
-    hide();
-    setWindowState(windowState() & ~Qt::WindowMinimized);
+    shell::hideIntoTray(this);
     return;
   }
   // The original took 60 twips off for its border, which the client area

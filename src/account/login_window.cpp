@@ -1,7 +1,6 @@
 #include "account/login_window.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QFile>
@@ -18,7 +17,6 @@
 #include "platform/http_transfer.h"
 #include "shell/program.h"
 #include "shell/routing_qt.h"
-#include "shell/tray_window.h"
 #include "trend/version_answer.h"
 #include "ui/placeholder_edit.h"
 #include "ui/program_icon.h"
@@ -448,18 +446,14 @@ void login::Command7_Click() {
 
 void login::Label5_Click() {
   // As the tray's exit: the icon goes, then the program ends at once.
-  if (auto* carrier = qobject_cast<shell::tray*>(program_.existingWindow("tray"))) {
-    carrier->ExitProgram();
-    return;
-  }
-  QCoreApplication::exit(0);
+  shell::exitProgram(program_);
 }
 
 void login::Form_Resize() {
-  if (!isMinimized()) return;
-  // Minimised means waiting in the tray.
-  hide();
-  setWindowState(windowState() & ~Qt::WindowMinimized);
+  // Minimised means waiting in the tray, once there is a tray icon to come
+  // back by (the first login makes it).
+  if (!isMinimized() || !shell::canHideIntoTray(program_)) return;
+  shell::hideIntoTray(this);
 }
 
 bool login::eventFilter(QObject* watched, QEvent* event) {

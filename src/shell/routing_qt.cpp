@@ -1,12 +1,13 @@
 #include "shell/routing_qt.h"
 
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QSystemTrayIcon>
+#include <QWidget>
 #include <optional>
 
-#include <QLineEdit>
-#include <QWidget>
-
 #include "shell/program.h"
+#include "shell/tray_window.h"
 
 namespace rongfan::shell {
 
@@ -16,6 +17,8 @@ QLineEdit* trayBox(Program& program, const char* name) {
   QWidget* tray = program.window("tray");
   return tray != nullptr ? tray->findChild<QLineEdit*>(QString::fromLatin1(name)) : nullptr;
 }
+
+std::optional<bool> trayAvailableForTests;
 
 }  // namespace
 
@@ -36,11 +39,25 @@ void incrementCounter(Program& program, const char* box) {
   counter->setText(QString::number((ok ? value : 0) + 1));
 }
 
-namespace {
-std::optional<bool> trayAvailableForTests;
-}  // namespace
+bool canHideIntoTray(Program& program) {
+  const auto* carrier = qobject_cast<const tray*>(program.existingWindow("tray"));
+  return carrier != nullptr && carrier->iconShown();
+}
 
-bool canHideIntoTray() {
+void hideIntoTray(QWidget* window) {
+  window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+  window->hide();
+}
+
+void exitProgram(Program& program) {
+  if (auto* carrier = qobject_cast<tray*>(program.existingWindow("tray"))) {
+    carrier->ExitProgram();
+    return;
+  }
+  QCoreApplication::exit(0);
+}
+
+bool systemTrayAvailable() {
   if (trayAvailableForTests) return *trayAvailableForTests;
   return QSystemTrayIcon::isSystemTrayAvailable();
 }

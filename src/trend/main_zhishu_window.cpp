@@ -397,12 +397,11 @@ void main_zhishu::Form_Activate() {
 }
 
 void main_zhishu::Form_Resize() {
-  if ((windowState() & Qt::WindowMinimized) && shell::canHideIntoTray()) {
+  if ((windowState() & Qt::WindowMinimized) && shell::canHideIntoTray(program_)) {
     // Minimising sends the program to the tray.
     shell::setCurrentWindow(program_, QStringLiteral("main_zhishu"));
     hideUpdateWindow();
-    hide();
-    setWindowState(windowState() & ~Qt::WindowMinimized);
+    shell::hideIntoTray(this);
     return;
   }
   Frame6->move((width() - Frame6->width()) / 2 - twips(50), Frame6->y());
@@ -434,7 +433,7 @@ void main_zhishu::resizeEvent(QResizeEvent* event) {
 void main_zhishu::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) &&
-      shell::canHideIntoTray()) {
+      shell::canHideIntoTray(program_)) {
     Form_Resize();
   }
 }

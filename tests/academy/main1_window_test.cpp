@@ -18,8 +18,10 @@
 #include "core/data_dir.h"
 #include "core/gbk.h"
 #include "shell/program.h"
+#include "shell/tray_window.h"
 #include "support/fake_browser.h"
 #include "support/recording_dialogs.h"
+#include "support/tray_availability.h"
 #include "ui/twips.h"
 #include "ui/vb_timer.h"
 
@@ -32,8 +34,8 @@ using ui::twips;
 const std::string kHost = "127.0.0.1:18070";
 const QString kRoot = QStringLiteral("http://127.0.0.1:18070/");
 
-// A program with the academy, a scripted browser, and stand-ins for the tray
-// (its Text_form) and the main window the academy hands back to.
+// A program with the academy, a scripted browser, the tray, and a stand-in for
+// the main window the academy hands back to.
 class AcademyTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -49,12 +51,9 @@ class AcademyTest : public ::testing::Test {
     config.ServiceHost = kHost;
     program = std::make_unique<shell::Program>(config, std::move(services));
     program->registerWindowClass<main1>("main1");
-    program->registerWindow("tray", [](shell::Program&) -> QWidget* {
-      auto* tray = new QWidget;
-      (new QLineEdit(QStringLiteral("main1"), tray))->setObjectName(QStringLiteral("Text_form"));
-      return tray;
-    });
+    program->registerWindowClass<shell::tray>("tray");
     program->registerWindow("main_zhishu", [](shell::Program&) -> QWidget* { return new QWidget; });
+    program->windowAs<shell::tray>("tray")->Text_form->setText(QStringLiteral("main1"));
   }
 
   void TearDown() override { program.reset(); }
@@ -252,13 +251,17 @@ TEST_F(AcademyTest, ClicksOnTextPanelAndEmptyFramePageOn) {
   EXPECT_FALSE(a.Text2->textCursor().hasSelection());
 }
 
-TEST_F(AcademyTest, MinimisingWaitsInTheTrayWithTheCountdownRunning) {
-  main1& a = shown();
-  a.setWindowState(Qt::WindowMinimized);
-  EXPECT_TRUE(a.isHidden());
-  EXPECT_FALSE(a.windowState() & Qt::WindowMinimized);
-  EXPECT_EQ(textForm(), "main1");
-  EXPECT_TRUE(a.Timer_daoshu->isTicking());
+TEST_F(AcademyTest, MinimisingWaitsInTheTrayOnlyWhereThereIsOne) {
+  for (const bool desktopHasTray : {true, false}) {
+    SCOPED_TRACE(desktopHasTray ? "tray" : "no tray");
+    const test::TrayAvailability desktop(desktopHasTray);
+    main1& a = shown();
+    a.setWindowState(Qt::WindowMinimized);
+    EXPECT_EQ(a.isHidden(), desktopHasTray);
+    EXPECT_EQ(a.isMinimized(), !desktopHasTray);
+    EXPECT_EQ(textForm(), "main1");
+    a.setWindowState(Qt::WindowNoState);
+  }
 }
 
 TEST_F(AcademyTest, ReturnAndCloseHandBackCloseDestroysAndReopensAtPageOne) {

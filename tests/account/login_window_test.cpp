@@ -23,6 +23,7 @@
 #include "shell/tray_window.h"
 #include "support/fake_browser.h"
 #include "support/recording_dialogs.h"
+#include "support/tray_availability.h"
 #include "ui/placeholder_edit.h"
 #include "ui/signal_label.h"
 #include "ui/vb_timer.h"
@@ -598,13 +599,37 @@ TEST_F(LoginWindowTest, RegistrationPageAndPasswordChange) {
   EXPECT_EQ(textForm(), QStringLiteral("main_jilu1"));
 }
 
-TEST_F(LoginWindowTest, MinimisingHidesAndTheCloseLabelEndsThroughTheTray) {
+// A window hidden into the tray comes back only by the tray icon: without
+// one the window stays minimised, where the desktop can bring it back.
+TEST_F(LoginWindowTest, MinimisingHidesOnlyWhileTheTrayIconIsShown) {
+  struct Case {
+    const char* name;
+    bool trayMade;  // the first login makes the tray
+    bool desktopHasTray;
+    bool hides;
+  };
+  const Case cases[] = {
+      {"before the first login", false, true, false},
+      {"on a desktop without a tray", true, false, false},
+      {"with the tray icon shown", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::TrayAvailability desktop(c.desktopHasTray);
+    login& window = makeWindow(serviceHost());
+    holdTimers(window);
+    if (c.trayMade) program->window("tray");
+    window.show();
+    window.setWindowState(Qt::WindowMinimized);
+    EXPECT_EQ(window.isVisible(), !c.hides);
+    EXPECT_EQ(window.isMinimized(), !c.hides);
+  }
+}
+
+TEST_F(LoginWindowTest, CloseLabelEndsThroughTheTray) {
   login& window = makeWindow(serviceHost());
   holdTimers(window);
   window.show();
-  window.setWindowState(Qt::WindowMinimized);
-  EXPECT_FALSE(window.isVisible());
-  EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);
 
   auto* carrier = program->windowAs<shell::tray>("tray");
   int exits = 0;

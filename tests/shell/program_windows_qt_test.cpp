@@ -74,7 +74,8 @@ TEST(ProgramWindows, UpdateChainRedrawsTheChartsFromTheServicesNewestWeek) {
   EXPECT_EQ(main->Label8->text(), "更新完成");
   EXPECT_EQ(main->Text3->text().toStdString(), weeks->last);
   EXPECT_EQ(main->Timer_update->interval(), 20000);
-  for (const auto& box : boxes->boxes) ADD_FAILURE() << "unexpected message: " << box.text.toStdString();
+  for (const auto& box : boxes->boxes)
+    ADD_FAILURE() << "unexpected message: " << box.text.toStdString();
 }
 
 TEST(ProgramWindows, MinimisingHidesIntoTheTrayOnlyWhereThereIsOne) {
@@ -90,6 +91,7 @@ TEST(ProgramWindows, MinimisingHidesIntoTheTrayOnlyWhereThereIsOne) {
   registerProgramWindows(program);
   auto* main = program.windowAs<trend::main_zhishu>("main_zhishu");
   main->show();
+  program.window("tray");  // as the first login makes it
 
   for (bool tray : {false, true}) {
     setTrayAvailableForTests(tray);

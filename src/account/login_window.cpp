@@ -286,7 +286,7 @@ void login::Label8_MouseMove() {
 
 void login::Timer11_Timer() {
   Timer11->setEnabled(false);
-  if (diyici->text() != QStringLiteral("y")) return;
+  if (diyici->text() != QStringLiteral("y") || loginRunning_ || loggedIn_) return;
   if (Text1->text().isEmpty() || Text1->holdsPlaceholder()) {
     Label8->setText(QStringLiteral("请登陆"));
   } else {
@@ -296,7 +296,25 @@ void login::Timer11_Timer() {
 
 // ---------------------------------------------------------------- logging in
 
+// Marks a login as running for as long as its handler runs, events included.
+class login::RunningLogin {
+ public:
+  explicit RunningLogin(login* window) : window_(window), outer_(window->loginRunning_) {
+    window->loginRunning_ = true;
+  }
+  ~RunningLogin() {
+    if (window_) window_->loginRunning_ = outer_;
+  }
+  RunningLogin(const RunningLogin&) = delete;
+  RunningLogin& operator=(const RunningLogin&) = delete;
+
+ private:
+  QPointer<login> window_;
+  bool outer_;
+};
+
 void login::Command1_Click() {
+  const RunningLogin running(this);
   Text1->setText(fromUtf8(GuestName));
   Text2->setText(fromUtf8(GuestPasswordFiller));
   program_.LoginUser = Text1->text().toStdString();
@@ -309,6 +327,7 @@ void login::Command1_Click() {
 }
 
 void login::Command2_Click() {
+  const RunningLogin running(this);
   const QPointer<login> self(this);
   const MemberInputCheck check =
       checkMemberInput(Text1->text().toStdString(), Text2->text().toStdString(),
@@ -395,6 +414,7 @@ bool login::Command6_Click() {
 }
 
 void login::openMainWindow() {
+  loggedIn_ = true;
   // The tray is created here on the first login.
   shell::setCurrentWindow(program_, QStringLiteral("main_zhishu"));
   hide();

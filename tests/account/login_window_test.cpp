@@ -303,6 +303,59 @@ TEST_F(LoginWindowTest, GoodNetworkLogsTheRememberedMemberIn) {
   EXPECT_EQ(window.Label8->text(), QStringLiteral("登录成功"));
 }
 
+// The automatic login is for a user who has not logged in: once a login of
+// the user's own has taken them in, or while one runs, a probe that answers
+// late starts none.
+TEST_F(LoginWindowTest, LateProbeStartsNoLoginAfterTheUsersOwn) {
+  const QMap<QString, QString> member = {
+      {"Data/Username", QString::fromStdString(kMember)},
+      {"Data/Password", QString::fromStdString(kMemberPassword)}};
+  const auto probeAnswers = [this](login& window) {
+    browser->finishLoad();
+    ASSERT_TRUE(window.Timer11->isTicking());
+    window.Timer11_Timer();
+  };
+  {
+    SCOPED_TRACE("a guest in first: no member login on 游客");
+    login& window = makeWindow(serviceHost());
+    holdTimers(window);
+    window.show();
+    window.Command9_Click();
+    window.Command1_Click();
+    probeAnswers(window);
+    EXPECT_TRUE(dialogs->boxes.empty()) << dialogs->texts().join('|').toStdString();
+    EXPECT_EQ(window.Text1->text(), QStringLiteral("游客"));
+    EXPECT_TRUE(program->LoginToken.empty());
+    EXPECT_TRUE(visible("main_zhishu"));
+  }
+  {
+    SCOPED_TRACE("a member in first: no second request");
+    login& window = makeWindow(serviceHost(), member);
+    holdTimers(window);
+    window.show();
+    window.Command9_Click();
+    window.Command2_Click();
+    ASSERT_EQ(program->LoginUser, kMember);
+    program->LoginToken.clear();  // every request writes it
+    probeAnswers(window);
+    EXPECT_TRUE(program->LoginToken.empty());
+    EXPECT_TRUE(dialogs->boxes.empty()) << dialogs->texts().join('|').toStdString();
+  }
+  {
+    SCOPED_TRACE("the probe answers while a member login shows its message");
+    login& window = makeWindow(serviceHost(), member);
+    holdTimers(window);
+    window.show();
+    window.Command9_Click();
+    fill(window, kMember, "wrong");
+    dialogs->onShow = [&](const test::RecordingDialogs::Box&) {
+      if (dialogs->boxes.size() == 1) probeAnswers(window);
+    };
+    window.Command2_Click();
+    EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("您的密码错误")});
+  }
+}
+
 TEST_F(LoginWindowTest, UnreachableServiceTimesOutRetriesThreeTimesThenLogsInAnyway) {
   // Port 1 refuses both the probe (the browser's load fails) and the login.
   login& window = makeWindow("127.0.0.1:1", {{"Data/Username", QString::fromStdString(kMember)},

@@ -251,16 +251,49 @@ TEST_F(AcademyTest, ClicksOnTextPanelAndEmptyFramePageOn) {
   EXPECT_FALSE(a.Text2->textCursor().hasSelection());
 }
 
-TEST_F(AcademyTest, MinimisingWaitsInTheTrayOnlyWhereThereIsOne) {
-  for (const bool desktopHasTray : {true, false}) {
-    SCOPED_TRACE(desktopHasTray ? "tray" : "no tray");
-    const test::TrayAvailability desktop(desktopHasTray);
+// An academy out of sight never pages, so it never brings the main window
+// back by itself after its last page: not with a countdown left running, and
+// not on an activation that reaches it while it is hidden (as when the tray
+// menu that hid it closes).
+TEST_F(AcademyTest, AcademyOutOfSightNeverPages) {
+  struct Case {
+    const char* name;
+    bool desktopHasTray;
+    bool byTrayMenu;  // "隐藏到托盘"; else the desktop's minimise
+    bool hidden;      // else minimised in the taskbar
+  };
+  const Case cases[] = {
+      {"minimised into the tray", true, false, true},
+      {"minimised without a tray", false, false, false},
+      {"hidden by the tray menu", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::TrayAvailability desktop(c.desktopHasTray);
     main1& a = shown();
-    a.setWindowState(Qt::WindowMinimized);
-    EXPECT_EQ(a.isHidden(), desktopHasTray);
-    EXPECT_EQ(a.isMinimized(), !desktopHasTray);
+    a.n->setText(QStringLiteral("11"));
+    if (c.byTrayMenu) {
+      program->windowAs<shell::tray>("tray")->menu_hide_Click();
+    } else {
+      a.setWindowState(Qt::WindowMinimized);
+    }
+    EXPECT_EQ(a.isHidden(), c.hidden);
+    EXPECT_EQ(a.isMinimized(), !c.hidden);
     EXPECT_EQ(textForm(), "main1");
+
+    QEvent activation(QEvent::WindowActivate);
+    QApplication::sendEvent(&a, &activation);
+    for (int tick = 0; tick < 20; ++tick) a.Timer_daoshu_Timer();
+    EXPECT_EQ(a.n->text(), "11");
+    EXPECT_FALSE(a.Timer_daoshu->isTicking());
+    EXPECT_FALSE(program->window("main_zhishu")->isVisible());
+
+    // Back on screen, it pages on by itself again.
     a.setWindowState(Qt::WindowNoState);
+    a.show();
+    QApplication::sendEvent(&a, &activation);
+    EXPECT_TRUE(a.Timer_daoshu->isTicking());
+    EXPECT_EQ(a.Command4[0]->text(), main1::kManual);
   }
 }
 

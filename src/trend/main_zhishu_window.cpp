@@ -123,8 +123,13 @@ void main_zhishu::showEvent(QShowEvent* event) {
 }
 
 void main_zhishu::closeEvent(QCloseEvent* event) {
-  // The window lives as long as the program; closing only hides it.
+  // The window lives as long as the program; closing only hides it into the
+  // tray. Without a tray icon to come back by, closing it ends the program.
   event->ignore();
+  if (!shell::canHideIntoTray(program_)) {
+    shell::exitProgram(program_);
+    return;
+  }
   hide();
 }
 

@@ -9,6 +9,8 @@ packages=(
   qt6-base-dev qt6-webengine-dev qt6-qpa-plugins
   libcurl4-openssl-dev libcpp-httplib-dev
   xvfb xauth fonts-noto-cjk imagemagick
+  qt6-translations-l10n
+  python3 openbox trayer wmctrl xdotool x11-utils
 )
 
 missing=()

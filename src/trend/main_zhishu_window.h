@@ -4,6 +4,16 @@
 // buttons that lead to the other windows and pages, the status bar with the
 // version check, and the hidden debug area whose controls carry the window's
 // state and its signals from other windows.
+//
+// The class is spread over a few files so that a reader finds a frame's
+// layout in one place and its controls' handlers in another:
+//   main_zhishu_window.cpp      construction, loading and the window events
+//   main_zhishu_charts_qt.cpp   layout of the chart frames and the period panel
+//   main_zhishu_buttons_qt.cpp  layout of the function buttons, status bar,
+//                               download panel and debug area
+//   main_zhishu_navigation_qt.cpp  handlers of the charts and the period panel
+//   main_zhishu_commands_qt.cpp    handlers of the function buttons, data
+//                                  commands, version check, status bar and timers
 #include <QPoint>
 #include <QString>
 #include <QWidget>
@@ -170,6 +180,7 @@ class main_zhishu : public QWidget {
   void buildPeriodPanel();
   void buildDownloadPanel();
   void buildDebugArea();
+  void buildStatusBar();
   void showPeriodState();
   void weeklyHover(int x);
   void monthlyHover(ui::ChartWidget* frame, int x, int y, const QString& prefix);

@@ -33,7 +33,11 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(rongfan::ui::programIcon());
 
   const QStringList args = QApplication::arguments();
-  rongfan::shell::Program program(rongfan::shell::loadConfiguration(args));
+  rongfan::shell::Program* made = nullptr;
+  rongfan::shell::Services services;
+  services.launcher = rongfan::app::programTextViewer(made);
+  rongfan::shell::Program program(rongfan::shell::loadConfiguration(args), std::move(services));
+  made = &program;
   rongfan::app::registerProgramWindows(program);
 
   const QString snapshot = optionValue(args, "--snapshot");

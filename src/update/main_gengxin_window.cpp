@@ -198,6 +198,7 @@ void main_gengxin::Command1_Click() {
       Label2->setText(kCheckedCurrent);
       break;
   }
+  reportCheck();
 }
 
 void main_gengxin::Command2_Click() {
@@ -227,6 +228,7 @@ void main_gengxin::Command2_Click() {
     Command1_Click();
   }
   Command2->setEnabled(true);
+  reportCheck();
 }
 
 void main_gengxin::Command3_Click() {
@@ -307,6 +309,15 @@ void main_gengxin::setLabel2Colour(const QColor& colour) {
   QPalette p = Label2->palette();
   p.setColor(QPalette::WindowText, colour);
   Label2->setPalette(p);
+}
+
+void main_gengxin::reportCheck() {
+  QWidget* main = program_.existingWindow("main_zhishu");
+  if (main == nullptr) return;
+  if (auto* label = main->findChild<ui::SignalLabel*>(QStringLiteral("Label_hedui"))) {
+    label->setText(QString());
+    label->setText(Command2->text());
+  }
 }
 
 void main_gengxin::signalMainWindow() {

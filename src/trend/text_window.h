@@ -27,7 +27,7 @@ class TextWindow : public QWidget {
 
  public:
   // Files above this size show their beginning only, with a note.
-  static constexpr qint64 MaxShownBytes = 4 * 1024 * 1024;
+  static constexpr qint64 MaxShownBytes = 1024 * 1024;
 
   // `desktop` opens a file in the desktop's own viewer; none: the real one.
   explicit TextWindow(shell::Program& program, std::unique_ptr<platform::Launcher> desktop = {},

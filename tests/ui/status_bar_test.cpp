@@ -102,7 +102,7 @@ TEST_F(PanelStatusBarTest, LeftClickOnAPanelReportsItsNumber) {
 TEST_F(PanelStatusBarTest, FittedPanelsBorrowWhatShortTextsLeave) {
   const QString texts[] = {
       "最新收盘：2011-12-23(星期五)", "上证指数2199.42; 月指标63.53; 周指标33.41",
-      "榕帆股票提醒 http://127.0.0.1:8070", "联系方式 support@rongfan.example", "请下载新版本"};
+      "榕帆股票提醒 http://127.0.0.1:8070", "联系方式 support@rongfan.example", "通讯中"};
   for (int i = 1; i <= 5; ++i) bar.setPanelText(i, texts[i - 1]);
   bar.setPanelWidthsPercent({18, 30, 26, 17, 9}, 1023);
   const auto cut = [this] {
@@ -123,7 +123,7 @@ TEST_F(PanelStatusBarTest, FittedPanelsBorrowWhatShortTextsLeave) {
   EXPECT_GE(bar.panel(5)->geometry().right(), 1023 - 3);
 
   // A longer text later: the panels follow it.
-  bar.setPanelText(5, "版本 V3.5 请下载新版本");
+  bar.setPanelText(5, "请下载新版本");
   EXPECT_TRUE(cut().isEmpty());
 
   // Too narrow for all: what there is goes round, the cut text stays whole

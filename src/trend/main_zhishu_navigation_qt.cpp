@@ -38,7 +38,14 @@ void main_zhishu::Command6_Click() {
   ChartLayout layout = computeChartLayout(program_.store(), s.monthSerial, s.weekSerial, weekDate);
   if (layout.status != LayoutStatus::Ok) {
     // The file cannot give a chart: ask for a repair rather than draw half.
-    Command24_Click();
+    // Once the repair has been tried, the months are drawn if they can be.
+    if (repairDamagedFile()) return;
+    if (layout.status == LayoutStatus::WeekRangeEmpty ||
+        layout.status == LayoutStatus::FirstWeekUnreadable) {
+      auto month = std::make_shared<const PeriodChart>(std::move(layout.month));
+      Frame4->setChart(month);
+      Frame2->setChart(month);
+    }
     return;
   }
   if (!s.monthSerial) navigator_->setMonthSerial(layout.month.newest);

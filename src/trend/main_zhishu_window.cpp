@@ -59,8 +59,8 @@ main_zhishu::main_zhishu(shell::Program& program, QWidget* parent)
       program_.store(), NavigationHooks{
                             [this] { showPeriodState(); },
                             [this] { Command6_Click(); },
-                            [this] { Command24_Click(); },
-                            [this] { Command10_Click(); },
+                            [this] { return repairDamagedFile(); },
+                            [this] { return releaseForNewestClose(); },
                             [this](const std::string& text) {
                               program_.dialogs().message(QString::fromStdString(text));
                             },

@@ -211,8 +211,22 @@ class main_zhishu : public QWidget {
   platform::BrowserView* downloadBrowser();
   QString serviceAddress(const QString& path) const;
 
+  // A click of the user's starts a new request: one repair attempt each.
+  void userRequest();
+  // The repair for a damaged file, once per request; true when the
+  // operation that found the damage must end (a repair or a restore ran).
+  bool repairDamagedFile();
+  // After the repair: says once per request that the file is still damaged
+  // and offers the built-in copy; true when it was restored.
+  bool offerBuiltInCopy();
+  // The newest close's release: only a file without data is replaced.
+  bool releaseForNewestClose();
+
   shell::Program& program_;
   std::unique_ptr<PeriodNavigator> navigator_;
+  bool repairTried_ = false;
+  bool damageReported_ = false;
+  int updateSignals_ = 0;  // finished updates seen by Label8
   bool loaded_ = false;
   bool showingState_ = false;
   QPoint frame9Press_;

@@ -1,11 +1,13 @@
 // The command-line tool as a user runs it: a real process, real files.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 
 #include "core/data_age.h"
@@ -32,10 +34,10 @@ std::string quote(const std::string& s) {
 class CliTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("rongfan-cli-" +
-            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
+    // A folder of its own: other checkouts run the same tests at the same time.
+    std::string pattern = (fs::temp_directory_path() / "rongfan-cli-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
     fs::create_directories(dir_ / "data");
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -43,7 +45,8 @@ class CliTest : public testing::Test {
   std::string dataDir() const { return (dir_ / "data").string(); }
 
   Result run(const std::vector<std::string>& args, const std::string& env = "") {
-    std::string cmd = env + " " + RONGFAN_CLI;
+    const char* other = std::getenv("RONGFAN_TEST_CLI");  // another build under test
+    std::string cmd = env + " " + (other && *other ? other : RONGFAN_CLI);
     for (const auto& a : args) cmd += " " + quote(a);
     const fs::path out = dir_ / "out", err = dir_ / "err";
     cmd += " >" + quote(out.string()) + " 2>" + quote(err.string());
@@ -163,6 +166,41 @@ TEST_F(CliTest, MalformedFilesNeverCrashAnyCommand) {
       if (r.code != 0) {
         EXPECT_EQ(r.code, 2);
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      }
+    }
+  }
+}
+
+// Numbers beyond any real file are no values: they reach no arithmetic and
+// put no absurd key into the file.
+TEST_F(CliTest, AbsurdNumbersAreNoValues) {
+  const std::string good = std::string(*rongfan::core::embeddedFile("zhibiao.ini"));
+  std::string hugeIndicator = good;
+  hugeIndicator.replace(hugeIndicator.find("7:90.342"), 8, "7:" + std::string(300, '9'));
+  const std::string minRange =
+      "[yue]\r\nyn=1to-9223372036854775808\r\n[zhou]\r\nzn=1to-9223372036854775808\r\n";
+  const std::regex absurdKey("\n[yzYZ]-?[0-9]{10,}=");
+
+  for (const std::string& bytes : {hugeIndicator, minRange}) {
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"chart", "--json"},
+          std::vector<std::string>{"chart", "--month", "-9223372036854775808"},
+          std::vector<std::string>{"chart", "--week", "9223372036854775807"}}) {
+      writeData(bytes);
+      std::vector<std::string> args = {"--data-dir", dataDir()};
+      args.insert(args.end(), command.begin(), command.end());
+      const Result r = run(args);
+      SCOPED_TRACE(command.back());
+      EXPECT_FALSE(r.crashed) << r.err;
+      EXPECT_FALSE(
+          std::regex_search(*rongfan::core::readFile(dataDir() + "/zhibiao.ini"), absurdKey));
+      if (bytes == hugeIndicator && command.size() == 2) {
+        ASSERT_EQ(r.code, 0) << r.err;
+        // The newest month keeps the last indicator that was a number.
+        const auto points = nlohmann::json::parse(r.out)["month"]["points"];
+        EXPECT_EQ(points[130]["t"], points[129]["t"]);
+      } else {
+        EXPECT_EQ(r.code, 2);
       }
     }
   }

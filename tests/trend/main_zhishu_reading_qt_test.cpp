@@ -116,7 +116,9 @@ TEST_F(ReadingAidsTest, TheUpdateWindowsOutcomeReachesTheNotice) {
   ASSERT_TRUE(releaseEmbeddedFile(dataDir(), "zhibiao.ini", "zhibiao.ini"));
   for (const bool online : {false, true}) {
     SCOPED_TRACE(online ? "online" : "offline");
-    if (online) ASSERT_TRUE(startService());
+    if (online) {
+      ASSERT_TRUE(startService());
+    }
     const std::string host =
         online ? serviceHost() : "127.0.0.1:" + std::to_string(test::refusedPort());
     makeProgram(configuration(host));

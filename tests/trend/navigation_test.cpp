@@ -1,6 +1,7 @@
 #include "trend/navigation.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -190,6 +191,18 @@ TEST_F(NavigationTest, ReleaseThatCannotHelpIsReportedNotRepeated) {
   EXPECT_EQ(releases, 2);
   EXPECT_EQ(messages.size(), 2u);
   EXPECT_EQ(repairs, 0);
+}
+
+// A file that is there but cannot be read may hold the user's newer data:
+// it is named, and the built-in copy does not take its place.
+TEST_F(NavigationTest, AnUnreadableFileIsNamedNotReleasedOver) {
+  const std::string path = store_.DataDir + "zhibiao.ini";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  load();
+  EXPECT_EQ(releases, 0);
+  EXPECT_EQ(messages, std::vector<std::string>{"无法读取数据文件 " + path + "：不是普通文件"});
+  EXPECT_TRUE(fs::is_fifo(path));
+  EXPECT_EQ(redraws, 0);
 }
 
 TEST_F(NavigationTest, DamagedRecordsLeadToTheRepair) {

@@ -15,6 +15,8 @@
 #include "trend/chart_json.h"
 #include "trend/chart_layout.h"
 #include "trend/data_file_tools.h"
+#include "trend/track_record.h"
+#include "trend/track_record_report.h"
 #include "trend/unescape.h"
 #include "update/update_command.h"
 
@@ -29,6 +31,7 @@ const char* const Usage =
     "usage: rongfan-cli [--data-dir DIR] COMMAND ...\n"
     "  ini get SECTION KEY\n"
     "  chart [--month N] [--week N] [--json]\n"
+    "  track-record [--json|--csv]\n"
     "  make-data --from CSV --until YYYY-M-D [--first-month YYYY-M] [--first-week YYYY-M-D] "
     "--out FILE\n"
     "  encrypt TEXT [--key K]\n"
@@ -145,6 +148,34 @@ int chart(core::LocalStore& store, bool dataDirGiven, std::vector<std::string> a
   return 0;
 }
 
+// The data file is only read: a damaged one is reported, never repaired or
+// replaced by the built-in file.
+int trackRecord(core::LocalStore& store, std::vector<std::string> args) {
+  const bool json = takeFlag(args, "--json");
+  const bool csv = takeFlag(args, "--csv");
+  expectArgs(args, 0, "track-record [--json|--csv]");
+  if (json && csv) throw UsageError{"--json and --csv exclude each other"};
+  store.IniBaseName = "zhibiao";
+  const trend::TrackRecord record = trend::computeTrackRecord(store.IniFilePath());
+  if (record.error) {
+    std::cerr << "rongfan-cli: " << record.error->english() << "\n";
+    return ExitFailed;
+  }
+  if (record.status != trend::TrackStatus::Ok) {
+    std::cerr << "rongfan-cli: " << store.IniFilePath() << ": "
+              << trend::trackStatusText(record.status) << "\n";
+    return ExitUsage;
+  }
+  if (json) {
+    std::cout << trend::trackRecordToJson(record).dump(2) << "\n";
+  } else if (csv) {
+    std::cout << trend::trackRecordToCsv(record);
+  } else {
+    std::cout << trend::trackRecordToText(record);
+  }
+  return 0;
+}
+
 int encrypt(std::vector<std::string> args) {
   const std::string key = takeOption(args, "--key").value_or(std::string(account::LoginKey));
   expectArgs(args, 1, "encrypt TEXT [--key K]");
@@ -194,6 +225,7 @@ int run(std::vector<std::string> args) {
     return iniGet(store, std::move(args));
   }
   if (command == "chart") return chart(store, dataDir.has_value(), std::move(args));
+  if (command == "track-record") return trackRecord(store, std::move(args));
   if (command == "update") {
     return update::runUpdateCommand(args, std::cout, std::cerr, store.DataDir);
   }

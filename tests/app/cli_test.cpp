@@ -8,11 +8,13 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "core/data_age.h"
 #include "core/data_dir.h"
 #include "core/embedded_files.h"
+#include "core/history.h"
 
 namespace {
 
@@ -152,7 +154,7 @@ TEST_F(CliTest, MalformedFilesNeverCrashAnyCommand) {
   const std::vector<std::vector<std::string>> commands = {
       {"ini", "get", "yue", "yn"},  {"chart"},
       {"chart", "--json"},          {"chart", "--month", "3", "--week", "3", "--json"},
-      {"chart", "--month", "-400"},
+      {"chart", "--month", "-400"}, {"track-record", "--json"},
   };
   for (const auto& [name, bytes] : files) {
     for (const auto& command : commands) {
@@ -169,6 +171,44 @@ TEST_F(CliTest, MalformedFilesNeverCrashAnyCommand) {
       }
     }
   }
+}
+
+TEST_F(CliTest, TrackRecordOfTheServicesExport) {
+  const auto bars = rongfan::core::readDailyCsv(RONGFAN_SOURCE_DIR "/data/sse_composite_daily.csv");
+  rongfan::core::MakeOptions options;
+  options.until = bars.back().date;
+  const std::string file = rongfan::core::makeIndicatorFile(bars, options);
+  writeData(file);
+
+  const Result json = run({"--data-dir", dataDir(), "track-record", "--json"});
+  ASSERT_EQ(json.code, 0) << json.err;
+  const auto j = nlohmann::json::parse(json.out);
+  EXPECT_FALSE(j["noHindsight"].get<std::string>().empty());
+  EXPECT_EQ(j["judged"]["month"]["from"], 131);
+  const auto& episodes = j["episodes"];
+  ASSERT_GT(episodes.size(), 3u);
+  std::set<std::string> kinds;
+  for (const auto& e : episodes) {
+    kinds.insert(e["kind"].get<std::string>());
+    EXPECT_EQ(e["forward"].size(), 5u);
+    EXPECT_EQ(e.contains("monthSerial"), e["kind"] == "buy");
+    EXPECT_EQ(e["resolution"], e["kind"] == "buy" ? "week" : "month");
+  }
+  EXPECT_EQ(kinds, (std::set<std::string>{"attention", "bull", "buy"}));
+  const auto& summary = j["summary"];
+  ASSERT_EQ(summary.size(), 5u);
+  EXPECT_EQ(summary[3]["kind"], "baseline");
+  EXPECT_EQ(summary[3]["resolution"], "month");
+  EXPECT_EQ(summary[3]["entries"], j["file"]["months"]["last"].get<int>() - 130);
+  EXPECT_EQ(summary[4]["entries"], j["file"]["weeks"]["last"].get<int>() - 130);
+
+  const Result csv = run({"--data-dir", dataDir(), "track-record", "--csv"});
+  ASSERT_EQ(csv.code, 0) << csv.err;
+  EXPECT_EQ(csv.out.rfind("row,kind,resolution,serial,", 0), 0u);
+  EXPECT_EQ(static_cast<std::size_t>(std::count(csv.out.begin(), csv.out.end(), '\n')),
+            1 + episodes.size() + 5);
+  EXPECT_EQ(run({"--data-dir", dataDir(), "track-record", "--json", "--csv"}).code, 2);
+  EXPECT_EQ(rongfan::core::readFile(dataDir() + "/zhibiao.ini"), file);
 }
 
 // Numbers beyond any real file are no values: they reach no arithmetic and

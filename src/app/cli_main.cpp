@@ -12,6 +12,7 @@
 #include "core/history.h"
 #include "core/indicator_file.h"
 #include "core/ini_store.h"
+#include "core/version.h"
 #include "trend/chart_json.h"
 #include "trend/chart_layout.h"
 #include "trend/data_file_tools.h"
@@ -37,7 +38,8 @@ const char* const Usage =
     "  encrypt TEXT [--key K]\n"
     "  decrypt CIPHER [--key K]\n"
     "  unescape TEXT\n"
-    "  update [--service-host H]\n";
+    "  update [--service-host H]\n"
+    "  --version\n";
 
 struct UsageError {
   std::string message;
@@ -207,6 +209,10 @@ int unescape(std::vector<std::string> args) {
 }
 
 int run(std::vector<std::string> args) {
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << core::versionLine("rongfan-cli", core::buildRevision()) << "\n";
+    return 0;
+  }
   const auto dataDir = takeOption(args, "--data-dir");
   if (args.empty()) throw UsageError{"no command"};
   const std::string command = args.front();

@@ -7,10 +7,11 @@ packages=(
   cmake ninja-build g++ make pkg-config git
   libgtest-dev libbenchmark-dev nlohmann-json3-dev
   qt6-base-dev qt6-webengine-dev qt6-qpa-plugins
-  libcurl4-openssl-dev libcpp-httplib-dev
+  libcurl4-openssl-dev libcpp-httplib-dev libssl-dev libsqlite3-dev libsodium-dev
   xvfb xauth fonts-noto-cjk imagemagick
-  qt6-translations-l10n
-  python3 openbox trayer wmctrl xdotool x11-utils
+  dpkg-dev file desktop-file-utils appstream librsvg2-bin man-db
+  openbox xdotool wmctrl x11-utils
+  qt6-translations-l10n python3 trayer
 )
 
 missing=()

@@ -3,11 +3,14 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/version.h"
 #include "reference_service.h"
 
 namespace {
@@ -16,8 +19,23 @@ using rongfan::service::ReferenceService;
 using rongfan::service::ServiceOptions;
 
 const char* const Usage =
-    "usage: rongfan-service [--host ADDR] [--port N] [--data CSV] [--members FILE]\n"
-    "                       [--version-answer TEXT] [--log]\n";
+    "usage: rongfan-service [--host ADDR] [--port N] [--data CSV] [--db FILE]\n"
+    "                       [--members FILE.txt] [--cert FILE --key FILE]\n"
+    "                       [--version-answer TEXT] [--log]\n"
+    "       rongfan-service --version | --help\n";
+
+// $XDG_DATA_HOME/rongfan-service/members.db, else under ~/.local/share.
+std::string defaultDatabase() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  std::string base;
+  if (data && *data) {
+    base = data;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::string(home && *home ? home : ".") + "/.local/share";
+  }
+  return base + "/rongfan-service/members.db";
+}
 
 struct UsageError {
   std::string message;
@@ -47,8 +65,23 @@ int parsePort(const std::string& text) {
   return port;
 }
 
+// Installed, the history lies in PREFIX/share/rongfan beside bin/; run from
+// the build folder, the source tree's copy is the default.
+std::string defaultHistory() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const std::filesystem::path installed =
+        program.parent_path().parent_path() / "share/rongfan/sse_composite_daily.csv";
+    if (std::filesystem::is_regular_file(installed, error)) return installed.string();
+  }
+  return ServiceOptions{}.dataCsv;
+}
+
 ServiceOptions parseOptions(const std::vector<std::string>& args) {
   ServiceOptions options;
+  options.dataCsv = defaultHistory();
+  options.databaseFile = defaultDatabase();
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (auto v = optionValue(args, i, "--host")) {
       options.host = *v;
@@ -56,8 +89,15 @@ ServiceOptions parseOptions(const std::vector<std::string>& args) {
       options.port = parsePort(*p);
     } else if (auto d = optionValue(args, i, "--data")) {
       options.dataCsv = *d;
+    } else if (auto db = optionValue(args, i, "--db")) {
+      if (db->empty()) throw UsageError{"--db needs a file name (or :memory:)"};
+      options.databaseFile = *db == ":memory:" ? std::string() : *db;
     } else if (auto m = optionValue(args, i, "--members")) {
       options.membersFile = *m;
+    } else if (auto c = optionValue(args, i, "--cert")) {
+      options.certFile = *c;
+    } else if (auto k = optionValue(args, i, "--key")) {
+      options.keyFile = *k;
     } else if (auto a = optionValue(args, i, "--version-answer")) {
       options.versionAnswer = *a;
     } else if (args[i] == "--log") {
@@ -65,6 +105,9 @@ ServiceOptions parseOptions(const std::vector<std::string>& args) {
     } else {
       throw UsageError{"unknown argument " + args[i]};
     }
+  }
+  if (options.certFile.empty() != options.keyFile.empty()) {
+    throw UsageError{"--cert and --key go together"};
   }
   return options;
 }
@@ -75,6 +118,11 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::cout << Usage;
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << rongfan::core::versionLine("rongfan-service", rongfan::core::buildRevision())
+              << "\n";
     return 0;
   }
   ServiceOptions options;

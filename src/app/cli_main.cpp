@@ -6,13 +6,18 @@
 #include <vector>
 
 #include "account/cipher.h"
+#include "core/data_age.h"
 #include "core/data_dir.h"
+#include "core/data_file.h"
 #include "core/history.h"
 #include "core/indicator_file.h"
 #include "core/ini_store.h"
+#include "core/version.h"
 #include "trend/chart_json.h"
 #include "trend/chart_layout.h"
-#include "trend/embedded_release.h"
+#include "trend/data_file_tools.h"
+#include "trend/track_record.h"
+#include "trend/track_record_report.h"
 #include "trend/unescape.h"
 #include "update/update_command.h"
 
@@ -20,18 +25,21 @@ namespace {
 
 using namespace rongfan;
 
+constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 
 const char* const Usage =
     "usage: rongfan-cli [--data-dir DIR] COMMAND ...\n"
     "  ini get SECTION KEY\n"
     "  chart [--month N] [--week N] [--json]\n"
+    "  track-record [--json|--csv]\n"
     "  make-data --from CSV --until YYYY-M-D [--first-month YYYY-M] [--first-week YYYY-M-D] "
     "--out FILE\n"
     "  encrypt TEXT [--key K]\n"
     "  decrypt CIPHER [--key K]\n"
     "  unescape TEXT\n"
-    "  update [--service-host H]\n";
+    "  update [--service-host H]\n"
+    "  --version\n";
 
 struct UsageError {
   std::string message;
@@ -82,7 +90,19 @@ std::optional<long> serialOption(std::vector<std::string>& args, const std::stri
 
 int iniGet(core::LocalStore& store, std::vector<std::string> args) {
   expectArgs(args, 2, "ini get SECTION KEY");
-  std::cout << store.GetIniValue(args[0], args[1], "") << "\n";
+  for (const std::string& name : args) {
+    // Such a name would write lines of its own into the file.
+    if (name.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+      throw UsageError{"a section or key must not hold a line break"};
+    }
+  }
+  const std::string value = store.GetIniValue(args[0], args[1], "");
+  const auto& error = store.cache.lastError();
+  if (!error || error->writing) std::cout << value << "\n";
+  if (error) {
+    std::cerr << "rongfan-cli: " << error->english() << "\n";
+    return ExitFailed;
+  }
   return 0;
 }
 
@@ -92,13 +112,20 @@ int chart(core::LocalStore& store, bool dataDirGiven, std::vector<std::string> a
   const bool json = takeFlag(args, "--json");
   expectArgs(args, 0, "chart [--month N] [--week N] [--json]");
 
-  // As the program does on its first start: no data file yet, so the
-  // built-in one is written first.
   store.IniBaseName = "zhibiao";
-  if (!dataDirGiven && !core::readFile(store.IniFilePath())) {
-    if (!trend::releaseEmbeddedFile(store.DataDir, "zhibiao.ini", "zhibiao.ini")) {
-      std::cerr << "rongfan-cli: cannot write " << store.IniFilePath() << "\n";
-      return ExitUsage;
+  // A file that is there but cannot be read is the user's data: say so, and
+  // never put the built-in copy in its place.
+  if (const auto read = core::readDataFile(store.IniFilePath()); read.error) {
+    std::cerr << "rongfan-cli: " << read.error->english() << "\n";
+    return ExitFailed;
+  }
+  // As the program does on its first start: without data, the built-in
+  // file is written first.
+  if (!dataDirGiven) {
+    const auto released = trend::releaseIndicatorFile(store.DataDir, trend::ReleaseMode::IfEmpty);
+    if (released.error) {
+      std::cerr << "rongfan-cli: " << released.error->english() << "\n";
+      return ExitFailed;
     }
   }
   const trend::ChartLayout layout = trend::computeChartLayout(store, month, week);
@@ -110,11 +137,43 @@ int chart(core::LocalStore& store, bool dataDirGiven, std::vector<std::string> a
   if (json) {
     std::cout << trend::chartLayoutToJson(layout).dump(2) << "\n";
   } else {
+    // The command line checks nothing with the service: the date alone says
+    // whether the data is behind.
+    const core::DataAge age = core::assessDataAge(core::newestRecordDate(store), core::localToday(),
+                                                  core::DataCheck::Untracked);
     std::cout << "month " << layout.month.newest << ", week " << layout.week.newest << "\n"
-              << layout.text8 << "\n"
+              << layout.text8 << "; " << age.text << "\n"
               << layout.text6 << "\n"
               << layout.panel1.value_or("") << "\n"
               << "signals " << layout.text7 << "\n";
+  }
+  return 0;
+}
+
+// The data file is only read: a damaged one is reported, never repaired or
+// replaced by the built-in file.
+int trackRecord(core::LocalStore& store, std::vector<std::string> args) {
+  const bool json = takeFlag(args, "--json");
+  const bool csv = takeFlag(args, "--csv");
+  expectArgs(args, 0, "track-record [--json|--csv]");
+  if (json && csv) throw UsageError{"--json and --csv exclude each other"};
+  store.IniBaseName = "zhibiao";
+  const trend::TrackRecord record = trend::computeTrackRecord(store.IniFilePath());
+  if (record.error) {
+    std::cerr << "rongfan-cli: " << record.error->english() << "\n";
+    return ExitFailed;
+  }
+  if (record.status != trend::TrackStatus::Ok) {
+    std::cerr << "rongfan-cli: " << store.IniFilePath() << ": "
+              << trend::trackStatusText(record.status) << "\n";
+    return ExitUsage;
+  }
+  if (json) {
+    std::cout << trend::trackRecordToJson(record).dump(2) << "\n";
+  } else if (csv) {
+    std::cout << trend::trackRecordToCsv(record);
+  } else {
+    std::cout << trend::trackRecordToText(record);
   }
   return 0;
 }
@@ -150,6 +209,10 @@ int unescape(std::vector<std::string> args) {
 }
 
 int run(std::vector<std::string> args) {
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << core::versionLine("rongfan-cli", core::buildRevision()) << "\n";
+    return 0;
+  }
   const auto dataDir = takeOption(args, "--data-dir");
   if (args.empty()) throw UsageError{"no command"};
   const std::string command = args.front();
@@ -168,6 +231,7 @@ int run(std::vector<std::string> args) {
     return iniGet(store, std::move(args));
   }
   if (command == "chart") return chart(store, dataDir.has_value(), std::move(args));
+  if (command == "track-record") return trackRecord(store, std::move(args));
   if (command == "update") {
     return update::runUpdateCommand(args, std::cout, std::cerr, store.DataDir);
   }

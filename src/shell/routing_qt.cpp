@@ -39,6 +39,29 @@ void incrementCounter(Program& program, const char* box) {
   counter->setText(QString::number((ok ? value : 0) + 1));
 }
 
+void bringForward(QWidget* window) {
+  if (window == nullptr) return;
+  window->show();
+  window->setWindowState(window->windowState() &
+                         ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+  window->raise();
+  window->activateWindow();
+}
+
+void bringCurrentWindowForward(Program& program) {
+  if (program.existingWindow("tray") != nullptr) {
+    incrementCounter(program, "jihuo");
+    return;
+  }
+  for (const char* name : {"login", "setup"}) {
+    QWidget* window = program.existingWindow(name);
+    if (window != nullptr && window->isVisible()) {
+      bringForward(window);
+      return;
+    }
+  }
+}
+
 bool canHideIntoTray(Program& program) {
   const auto* carrier = qobject_cast<const tray*>(program.existingWindow("tray"));
   return carrier != nullptr && carrier->iconShown();

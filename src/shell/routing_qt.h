@@ -21,6 +21,16 @@ QString currentWindow(Program& program);
 // "yuce"). Text that is not a number counts as 0.
 void incrementCounter(Program& program, const char* box);
 
+// Makes the window visible, restores it from minimised or maximised, raises
+// it and gives it the focus.
+void bringForward(QWidget* window);
+
+// What a second start of the program asks of the running one: the current
+// window comes forward as "dis" brings it (through jihuo). Before the first
+// login there is no routing channel yet; the start-up check or the login
+// window, whichever is on screen, comes forward instead.
+void bringCurrentWindowForward(Program& program);
+
 // Whether a window may hide itself into the tray: only while the tray icon is
 // shown, so that a hidden window can always come back. Elsewhere (no tray on
 // the desktop, or no icon yet before the first login) a minimised window

@@ -97,7 +97,10 @@ void main_zhishu::buildGreeting() {
       connect(button, &QPushButton::clicked, this, [this, index] { Command3_Click(index); });
     } else if (d.index == 0) {
       Command2 = button;
-      connect(button, &QPushButton::clicked, this, &main_zhishu::Command2_Click);
+      connect(button, &QPushButton::clicked, this, [this] {
+        userRequest();
+        Command2_Click();
+      });
     } else {
       Command5 = button;
       connect(button, &QPushButton::clicked, this, &main_zhishu::Command5_Click);
@@ -162,7 +165,10 @@ void main_zhishu::buildDebugArea() {
   connect(Command15, &QPushButton::clicked, this, &main_zhishu::Command15_Click);
   connect(Command17, &QPushButton::clicked, this, &main_zhishu::Command17_Click);
   connect(Command10, &QPushButton::clicked, this, &main_zhishu::Command10_Click);
-  connect(Command24, &QPushButton::clicked, this, &main_zhishu::Command24_Click);
+  connect(Command24, &QPushButton::clicked, this, [this] {
+    userRequest();
+    Command24_Click();
+  });
 
   Timer1 = named(new ui::VbTimer(this), QStringLiteral("Timer1"));
   Timer3 = named(new ui::VbTimer(this), QStringLiteral("Timer3"));

@@ -75,9 +75,18 @@ void main_zhishu::buildPeriodPanel() {
   Command7 = makeButton(Frame9, "Command7", QStringLiteral("向前一个月"), 120, 720, 1455, 435);
   Command8 = makeButton(Frame9, "Command8", QStringLiteral("向后一个月"), 1680, 720, 1455, 435);
   Command9 = makeButton(Frame9, "Command9", QStringLiteral("最新收盘"), 3240, 720, 1455, 435);
-  connect(Command7, &QPushButton::clicked, this, &main_zhishu::Command7_Click);
-  connect(Command8, &QPushButton::clicked, this, &main_zhishu::Command8_Click);
-  connect(Command9, &QPushButton::clicked, this, &main_zhishu::Command9_Click);
+  connect(Command7, &QPushButton::clicked, this, [this] {
+    userRequest();
+    Command7_Click();
+  });
+  connect(Command8, &QPushButton::clicked, this, [this] {
+    userRequest();
+    Command8_Click();
+  });
+  connect(Command9, &QPushButton::clicked, this, [this] {
+    userRequest();
+    Command9_Click();
+  });
 
   static const char* const tips[] = {"本软件曾在2008年10月31日发出买入信号，点击查看",
                                      "本软件曾在2010年6月25日发出买入信号，点击查看",
@@ -88,7 +97,10 @@ void main_zhishu::buildPeriodPanel() {
     b->setObjectName(QStringLiteral("Command20_%1").arg(i));
     b->setToolTip(QString::fromUtf8(tips[i]));
     Command20[static_cast<std::size_t>(i)] = b;
-    connect(b, &QPushButton::clicked, this, [this, i] { Command20_Click(i); });
+    connect(b, &QPushButton::clicked, this, [this, i] {
+      userRequest();
+      Command20_Click(i);
+    });
   }
 
   Command23 = makeButton(Frame9, "Command23", QStringLiteral("原始数据"), 120, 1740, 1455, 375);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include "core/indicator_file.h"
 #include "platform/browser_view.h"
@@ -187,11 +188,64 @@ void main_zhishu::Command23_Click() {
   }
 }
 
-// Failure shows in the newest close that asked for it: the file stays
-// unreadable and the user is told so there.
-void main_zhishu::Command10_Click() { releaseIniFiles(program_.DataDir()); }
+// "释放ini" restores the built-in copy; the file it replaces is kept as
+// zhibiao.ini.bak, and one that cannot be read is never replaced.
+void main_zhishu::Command10_Click() {
+  const ReleaseResult result = releaseIniFiles(program_.DataDir(), ReleaseMode::Restore);
+  if (result.error) program_.dialogs().message(QString::fromStdString(result.error->chinese()));
+}
+
+bool main_zhishu::releaseForNewestClose() {
+  const ReleaseResult result = releaseIniFiles(program_.DataDir(), ReleaseMode::IfEmpty);
+  if (result.error && result.error->path == indicatorPath(program_.DataDir())) {
+    program_.dialogs().message(QString::fromStdString(result.error->chinese()));
+    return false;
+  }
+  return true;
+}
+
+void main_zhishu::userRequest() {
+  repairTried_ = false;
+  damageReported_ = false;
+}
+
+bool main_zhishu::repairDamagedFile() {
+  if (!repairTried_) {
+    const int before = updateSignals_;
+    Command24_Click();
+    // A finished update has run the newest close on the repaired file.
+    if (updateSignals_ != before) return true;
+  }
+  return offerBuiltInCopy();
+}
+
+bool main_zhishu::offerBuiltInCopy() {
+  if (damageReported_) return false;
+  damageReported_ = true;
+  const std::string dir = program_.DataDir();
+  const QString text = QStringLiteral(
+                           "数据文件 %1 仍有错误，修复没有成功。\r\n"
+                           "是否用程序内置的数据（截至2012-12-4）替换它，即“释放ini”？"
+                           "原文件将另存为 %2。\r\n选择“否”将显示文件中仍可读取的部分。")
+                           .arg(QString::fromStdString(indicatorPath(dir)),
+                                QString::fromStdString(std::string(IndicatorBackupName)));
+  if (!program_.dialogs().question(text)) return false;
+  const ReleaseResult result = releaseIniFiles(dir, ReleaseMode::Restore);
+  if (result.error) {
+    program_.dialogs().message(QString::fromStdString(result.error->chinese()));
+    return false;
+  }
+  // Drawn from the built-in copy once the operation that found the damage
+  // has ended.
+  QTimer::singleShot(0, this, [this] {
+    navigator_->setPopupFlag(std::string(PopupSuppressed));
+    Command9_Click();
+  });
+  return true;
+}
 
 void main_zhishu::Command24_Click() {
+  repairTried_ = true;
   const QPointer<main_zhishu> self(this);
   program_.dialogs().message(QStringLiteral("本地缓存数据错误,现在开始修复数据吗？"));
   if (!self) return;
@@ -327,9 +381,15 @@ void main_zhishu::StatusBar1_PanelClick(int index) {
 
 void main_zhishu::Label8_Change() {
   if (Label8->text() != kUpdateDone) return;
+  ++updateSignals_;
+  const QPointer<main_zhishu> self(this);
+  dataCheck_ = core::DataCheck::Succeeded;
   navigator_->setPopupFlag(std::string(PopupSuppressed));
   Command9_Click();
+  if (!self) return;
   Timer_update->setInterval(20000);
+  // The newest close may not redraw (the same week): the notice goes anyway.
+  showDataAge();
 }
 
 void main_zhishu::Timer3_Timer() {

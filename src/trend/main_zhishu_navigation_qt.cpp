@@ -38,7 +38,14 @@ void main_zhishu::Command6_Click() {
   ChartLayout layout = computeChartLayout(program_.store(), s.monthSerial, s.weekSerial, weekDate);
   if (layout.status != LayoutStatus::Ok) {
     // The file cannot give a chart: ask for a repair rather than draw half.
-    Command24_Click();
+    // Once the repair has been tried, the months are drawn if they can be.
+    if (repairDamagedFile()) return;
+    if (layout.status == LayoutStatus::WeekRangeEmpty ||
+        layout.status == LayoutStatus::FirstWeekUnreadable) {
+      auto month = std::make_shared<const PeriodChart>(std::move(layout.month));
+      Frame4->setChart(month);
+      Frame2->setChart(month);
+    }
     return;
   }
   if (!s.monthSerial) navigator_->setMonthSerial(layout.month.newest);
@@ -56,6 +63,7 @@ void main_zhishu::Command6_Click() {
   Text8->setText(QString::fromStdString(layout.text8));
   if (layout.panel1) StatusBar1->setPanelText(1, QString::fromStdString(*layout.panel1));
   StatusBar1->setPanelText(2, QString::fromStdString(layout.panel2));
+  showDataAge();
 }
 
 void main_zhishu::Command7_Click() { navigator_->backOneMonth(); }
@@ -121,6 +129,8 @@ void main_zhishu::monthlyHover(ui::ChartWidget* frame, int x, int y, const QStri
 
 void main_zhishu::Timer1_Timer() {
   Frame1->setBuyMarkColour(Frame1->buyMarkColour() == Red ? Yellow : Red);
+  // A window left open over midnight: the data grows a day older.
+  if (today() != ageDay_) showDataAge();
 }
 
 // The state boxes show the navigator's state; their own change handlers

@@ -1,15 +1,20 @@
 // The command-line tool as a user runs it: a real process, real files.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
 #include <sstream>
 
+#include "core/data_age.h"
 #include "core/data_dir.h"
 #include "core/embedded_files.h"
+#include "core/history.h"
 
 namespace {
 
@@ -31,10 +36,10 @@ std::string quote(const std::string& s) {
 class CliTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("rongfan-cli-" +
-            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
+    // A folder of its own: other checkouts run the same tests at the same time.
+    std::string pattern = (fs::temp_directory_path() / "rongfan-cli-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
     fs::create_directories(dir_ / "data");
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -42,7 +47,8 @@ class CliTest : public testing::Test {
   std::string dataDir() const { return (dir_ / "data").string(); }
 
   Result run(const std::vector<std::string>& args, const std::string& env = "") {
-    std::string cmd = env + " " + RONGFAN_CLI;
+    const char* other = std::getenv("RONGFAN_TEST_CLI");  // another build under test
+    std::string cmd = env + " " + (other && *other ? other : RONGFAN_CLI);
     for (const auto& a : args) cmd += " " + quote(a);
     const fs::path out = dir_ / "out", err = dir_ / "err";
     cmd += " >" + quote(out.string()) + " 2>" + quote(err.string());
@@ -97,6 +103,37 @@ TEST_F(CliTest, ChartJsonOfTheNewestDefaultWindow) {
   EXPECT_EQ(bulls, 1);
 }
 
+// The summary line ends with the data's age, as the main window shows it.
+TEST_F(CliTest, ChartSummarySaysHowOldTheDataIs) {
+  using rongfan::core::daysFromCivil;
+  const rongfan::core::Date today = rongfan::core::localToday();
+  const std::string todayText = rongfan::core::formatDate(today);
+  std::string fresh(*rongfan::core::embeddedFile("zhibiao.ini"));
+  for (const char* newest : {"y168=1:2012-12-4", "z298=1:2012-12-4"}) {
+    const std::string key = std::string(newest).substr(0, 7);
+    fresh.replace(fresh.find(newest), std::string(newest).size(), key + todayText);
+  }
+  const long behind = daysFromCivil(today) - daysFromCivil({2012, 12, 4});
+  const struct {
+    std::string file;
+    std::string tail;
+  } cases[] = {
+      {std::string(*rongfan::core::embeddedFile("zhibiao.ini")),
+       "; 数据截至 2012-12-4，已落后 " + std::to_string(behind) + " 天"},
+      {fresh, "; 数据截至 " + todayText},
+  };
+  for (const auto& c : cases) {
+    writeData(c.file);
+    const Result r = run({"--data-dir", dataDir(), "chart"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    EXPECT_EQ(line, "上证指数1975.14; 月指标90.34; 周指标77.27" + c.tail);
+  }
+}
+
 TEST_F(CliTest, MalformedFilesNeverCrashAnyCommand) {
   const std::string good = std::string(*rongfan::core::embeddedFile("zhibiao.ini"));
   const std::string y38 = "y38=1:2002-2-28";
@@ -117,7 +154,7 @@ TEST_F(CliTest, MalformedFilesNeverCrashAnyCommand) {
   const std::vector<std::vector<std::string>> commands = {
       {"ini", "get", "yue", "yn"},  {"chart"},
       {"chart", "--json"},          {"chart", "--month", "3", "--week", "3", "--json"},
-      {"chart", "--month", "-400"},
+      {"chart", "--month", "-400"}, {"track-record", "--json"},
   };
   for (const auto& [name, bytes] : files) {
     for (const auto& command : commands) {
@@ -131,6 +168,79 @@ TEST_F(CliTest, MalformedFilesNeverCrashAnyCommand) {
       if (r.code != 0) {
         EXPECT_EQ(r.code, 2);
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      }
+    }
+  }
+}
+
+TEST_F(CliTest, TrackRecordOfTheServicesExport) {
+  const auto bars = rongfan::core::readDailyCsv(RONGFAN_SOURCE_DIR "/data/sse_composite_daily.csv");
+  rongfan::core::MakeOptions options;
+  options.until = bars.back().date;
+  const std::string file = rongfan::core::makeIndicatorFile(bars, options);
+  writeData(file);
+
+  const Result json = run({"--data-dir", dataDir(), "track-record", "--json"});
+  ASSERT_EQ(json.code, 0) << json.err;
+  const auto j = nlohmann::json::parse(json.out);
+  EXPECT_FALSE(j["noHindsight"].get<std::string>().empty());
+  EXPECT_EQ(j["judged"]["month"]["from"], 131);
+  const auto& episodes = j["episodes"];
+  ASSERT_GT(episodes.size(), 3u);
+  std::set<std::string> kinds;
+  for (const auto& e : episodes) {
+    kinds.insert(e["kind"].get<std::string>());
+    EXPECT_EQ(e["forward"].size(), 5u);
+    EXPECT_EQ(e.contains("monthSerial"), e["kind"] == "buy");
+    EXPECT_EQ(e["resolution"], e["kind"] == "buy" ? "week" : "month");
+  }
+  EXPECT_EQ(kinds, (std::set<std::string>{"attention", "bull", "buy"}));
+  const auto& summary = j["summary"];
+  ASSERT_EQ(summary.size(), 5u);
+  EXPECT_EQ(summary[3]["kind"], "baseline");
+  EXPECT_EQ(summary[3]["resolution"], "month");
+  EXPECT_EQ(summary[3]["entries"], j["file"]["months"]["last"].get<int>() - 130);
+  EXPECT_EQ(summary[4]["entries"], j["file"]["weeks"]["last"].get<int>() - 130);
+
+  const Result csv = run({"--data-dir", dataDir(), "track-record", "--csv"});
+  ASSERT_EQ(csv.code, 0) << csv.err;
+  EXPECT_EQ(csv.out.rfind("row,kind,resolution,serial,", 0), 0u);
+  EXPECT_EQ(static_cast<std::size_t>(std::count(csv.out.begin(), csv.out.end(), '\n')),
+            1 + episodes.size() + 5);
+  EXPECT_EQ(run({"--data-dir", dataDir(), "track-record", "--json", "--csv"}).code, 2);
+  EXPECT_EQ(rongfan::core::readFile(dataDir() + "/zhibiao.ini"), file);
+}
+
+// Numbers beyond any real file are no values: they reach no arithmetic and
+// put no absurd key into the file.
+TEST_F(CliTest, AbsurdNumbersAreNoValues) {
+  const std::string good = std::string(*rongfan::core::embeddedFile("zhibiao.ini"));
+  std::string hugeIndicator = good;
+  hugeIndicator.replace(hugeIndicator.find("7:90.342"), 8, "7:" + std::string(300, '9'));
+  const std::string minRange =
+      "[yue]\r\nyn=1to-9223372036854775808\r\n[zhou]\r\nzn=1to-9223372036854775808\r\n";
+  const std::regex absurdKey("\n[yzYZ]-?[0-9]{10,}=");
+
+  for (const std::string& bytes : {hugeIndicator, minRange}) {
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"chart", "--json"},
+          std::vector<std::string>{"chart", "--month", "-9223372036854775808"},
+          std::vector<std::string>{"chart", "--week", "9223372036854775807"}}) {
+      writeData(bytes);
+      std::vector<std::string> args = {"--data-dir", dataDir()};
+      args.insert(args.end(), command.begin(), command.end());
+      const Result r = run(args);
+      SCOPED_TRACE(command.back());
+      EXPECT_FALSE(r.crashed) << r.err;
+      EXPECT_FALSE(
+          std::regex_search(*rongfan::core::readFile(dataDir() + "/zhibiao.ini"), absurdKey));
+      if (bytes == hugeIndicator && command.size() == 2) {
+        ASSERT_EQ(r.code, 0) << r.err;
+        // The newest month keeps the last indicator that was a number.
+        const auto points = nlohmann::json::parse(r.out)["month"]["points"];
+        EXPECT_EQ(points[130]["t"], points[129]["t"]);
+      } else {
+        EXPECT_EQ(r.code, 2);
       }
     }
   }

@@ -1,3 +1,5 @@
+#include "trend/data_file_tools.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -8,7 +10,6 @@
 #include "core/data_dir.h"
 #include "core/embedded_files.h"
 #include "core/gbk.h"
-#include "trend/data_file_tools.h"
 
 namespace rongfan::trend {
 namespace {
@@ -44,7 +45,7 @@ class DataFileToolsTest : public ::testing::Test {
 };
 
 TEST_F(DataFileToolsTest, ReleaseIntoAFolderThatDoesNotExistYet) {
-  ASSERT_TRUE(releaseIniFiles(dataDir_));
+  ASSERT_TRUE(releaseIniFiles(dataDir_, ReleaseMode::IfEmpty).released);
   EXPECT_EQ(file(IndicatorFileName), embedded("zhibiao.ini"));
   EXPECT_EQ(file(ReadMeFileName), embedded("1_说明_V3.2.txt"));
   EXPECT_EQ(file(QuestionsFileName), embedded("2_常见问题.txt"));
@@ -65,8 +66,14 @@ TEST_F(DataFileToolsTest, ReleaseReplacesTheIndicatorFileButKeepsTheUsersTexts) 
   write(ReadMeFileName, "my notes");
   write(QuestionsFileName, "");  // even an empty file counts as present
 
-  ASSERT_TRUE(releaseIniFiles(dataDir_));
+  // The program's own release keeps a file with data; the user's restores
+  // the built-in copy and keeps the old one beside it.
+  ASSERT_TRUE(releaseIniFiles(dataDir_, ReleaseMode::IfEmpty).ok());
+  EXPECT_EQ(file(IndicatorFileName), larger);
+  EXPECT_EQ(file(IndicatorBackupName), "<missing>");
+  ASSERT_TRUE(releaseIniFiles(dataDir_, ReleaseMode::Restore).released);
   EXPECT_EQ(file(IndicatorFileName), embedded("zhibiao.ini"));
+  EXPECT_EQ(file(IndicatorBackupName), larger);
   EXPECT_EQ(file(ReadMeFileName), "my notes");
   EXPECT_EQ(file(QuestionsFileName), "");
 }
@@ -77,17 +84,17 @@ TEST_F(DataFileToolsTest, PrincipleOverwritesTheUsersEditCompletely) {
   write(PrincipleFileName, text + text + "\r\n我的笔记\r\n");
   ASSERT_TRUE(releasePrinciple(dataDir_));
   EXPECT_EQ(file(PrincipleFileName), text);
-  // No temporary file is left beside it.
+  // No temporary file is left beside it, only the lock file.
   int entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dataDir_)) ++entries;
-  EXPECT_EQ(entries, 1);
+  EXPECT_EQ(entries, 2);
 }
 
 TEST_F(DataFileToolsTest, UnwritableFolderGivesFalse) {
   const std::string blocker = root_ + "/blocker";
   ASSERT_TRUE(core::writeFileAtomically(blocker, "a regular file"));
   const std::string underFile = blocker + "/rongfan/";
-  EXPECT_FALSE(releaseIniFiles(underFile));
+  EXPECT_FALSE(releaseIniFiles(underFile, ReleaseMode::IfEmpty).ok());
   EXPECT_FALSE(releasePrinciple(underFile));
   EXPECT_EQ(core::readFile(blocker), "a regular file");
 }

@@ -1,6 +1,8 @@
 #include "trend/navigation.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <regex>
@@ -22,10 +24,10 @@ namespace fs = std::filesystem;
 class NavigationTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("rongfan-nav-" +
-            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
+    // A folder of its own: other checkouts run the same tests at the same time.
+    std::string pattern = (fs::temp_directory_path() / "rongfan-nav-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
     fs::create_directories(dir_);
     store_.DataDir = dir_.string() + "/";
   }
@@ -37,11 +39,15 @@ class NavigationTest : public testing::Test {
           store_, NavigationHooks{
                       nullptr,
                       [this] { ++redraws; },
-                      [this] { ++repairs; },
+                      [this] {
+                        ++repairs;
+                        return repairStarts;
+                      },
                       [this] {
                         ++releases;
                         if (releaseWorks)
                           releaseEmbeddedFile(store_.DataDir, "zhibiao.ini", "zhibiao.ini");
+                        return true;
                       },
                       [this](const std::string& text) { messages.push_back(text); },
                   });
@@ -71,6 +77,7 @@ class NavigationTest : public testing::Test {
   core::LocalStore store_;
   std::unique_ptr<PeriodNavigator> nav_;
   bool releaseWorks = true;
+  bool repairStarts = true;
   int redraws = 0;
   int repairs = 0;
   int releases = 0;
@@ -184,6 +191,18 @@ TEST_F(NavigationTest, ReleaseThatCannotHelpIsReportedNotRepeated) {
   EXPECT_EQ(releases, 2);
   EXPECT_EQ(messages.size(), 2u);
   EXPECT_EQ(repairs, 0);
+}
+
+// A file that is there but cannot be read may hold the user's newer data:
+// it is named, and the built-in copy does not take its place.
+TEST_F(NavigationTest, AnUnreadableFileIsNamedNotReleasedOver) {
+  const std::string path = store_.DataDir + "zhibiao.ini";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  load();
+  EXPECT_EQ(releases, 0);
+  EXPECT_EQ(messages, std::vector<std::string>{"无法读取数据文件 " + path + "：不是普通文件"});
+  EXPECT_TRUE(fs::is_fifo(path));
+  EXPECT_EQ(redraws, 0);
 }
 
 TEST_F(NavigationTest, DamagedRecordsLeadToTheRepair) {

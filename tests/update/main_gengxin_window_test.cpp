@@ -41,10 +41,10 @@ std::string dateAnswer(const std::string& date) {
 
 // A small export whose newest month and week carry `riqi`.
 std::string exportFile(const std::string& riqi) {
-  const std::string newest = "=1:" + riqi + " 2:1 3:1 4:1 5:2010.5 6:1 7:50.5 8:\r\n";
-  return "[yue]\r\nyn=1to2\r\nriqi=" + riqi +
-         "\r\ny1=1:2012-11-30 2:1 3:1 4:1 5:1980.1 6: 7: 8:\r\ny2" + newest +
-         "[zhou]\r\nzn=1to2\r\nz1=1:2012-11-30 2:1 3:1 4:1 5:1980.1 6: 7: 8:\r\nz2" + newest;
+  const std::string newest = "=1:" + riqi + " 2:2000 3:2020 4:1990 5:2010.5 6:1 7:50.5 8:\r\n";
+  const std::string oldest = "1=1:2012-11-30 2:1980 3:1990 4:1970 5:1980.1 6: 7: 8:\r\n";
+  return "[yue]\r\nyn=1to2\r\nriqi=" + riqi + "\r\ny" + oldest + "y2" + newest +
+         "[zhou]\r\nzn=1to2\r\nz" + oldest + "z2" + newest;
 }
 
 // A service with fixed answers to the newest-date query and the export.
@@ -248,15 +248,15 @@ TEST_F(MainGengxinTest, CannedAnswersEndTheChainWhereTheyShould) {
        1,
        builtIn,
        false},
-      {"still different after download",
+      {"export of another date",
        builtIn,
        dateAnswer("2013-1-4"),
        older,
-       {},
-       "请点击此处更新数据",
+       {kDownloadFault},
+       "通讯失败",
        "请点击更新",
        1,
-       older,
+       builtIn,
        false},
       {"file date not a date",
        brokenDate,

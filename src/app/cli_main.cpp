@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "account/cipher.h"
+#include "core/data_age.h"
 #include "core/data_dir.h"
 #include "core/data_file.h"
 #include "core/history.h"
@@ -137,8 +138,12 @@ int chart(core::LocalStore& store, bool dataDirGiven, std::vector<std::string> a
   if (json) {
     std::cout << trend::chartLayoutToJson(layout).dump(2) << "\n";
   } else {
+    // The command line checks nothing with the service: the date alone says
+    // whether the data is behind.
+    const core::DataAge age = core::assessDataAge(core::newestRecordDate(store), core::localToday(),
+                                                  core::DataCheck::Untracked);
     std::cout << "month " << layout.month.newest << ", week " << layout.week.newest << "\n"
-              << layout.text8 << "\n"
+              << layout.text8 << "; " << age.text << "\n"
               << layout.text6 << "\n"
               << layout.panel1.value_or("") << "\n"
               << "signals " << layout.text7 << "\n";

@@ -114,7 +114,11 @@ int main(int argc, char** argv) {
   }
 
   QApplication::setWindowIcon(rongfan::ui::programIcon());
-  rongfan::shell::Program program(std::move(config));
+  rongfan::shell::Program* made = nullptr;
+  rongfan::shell::Services services;
+  services.launcher = rongfan::app::programTextViewer(made);
+  rongfan::shell::Program program(std::move(config), std::move(services));
+  made = &program;
   rongfan::app::registerProgramWindows(program);
 
   if (!snapshot.isEmpty()) {

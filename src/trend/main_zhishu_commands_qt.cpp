@@ -124,6 +124,10 @@ void main_zhishu::Command3_Click(int index) {
       QPointer<QWidget> academy = program_.window("main1");
       if (!academy) break;
       academy->show();
+      // Activation starts its automatic browsing; without a window manager
+      // nothing else activates a window that is shown.
+      academy->raise();
+      academy->activateWindow();
       shell::setCurrentWindow(program_, QStringLiteral("main1"));
       hideUpdateWindow();
       hide();
@@ -379,9 +383,14 @@ void main_zhishu::StatusBar1_PanelClick(int index) {
 void main_zhishu::Label8_Change() {
   if (Label8->text() != kUpdateDone) return;
   ++updateSignals_;
+  const QPointer<main_zhishu> self(this);
+  dataCheck_ = core::DataCheck::Succeeded;
   navigator_->setPopupFlag(std::string(PopupSuppressed));
   Command9_Click();
+  if (!self) return;
   Timer_update->setInterval(20000);
+  // The newest close may not redraw (the same week): the notice goes anyway.
+  showDataAge();
 }
 
 void main_zhishu::Timer3_Timer() {

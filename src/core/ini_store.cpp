@@ -1,7 +1,5 @@
 #include "core/ini_store.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -10,7 +8,9 @@
 #include <utility>
 
 #include "core/data_dir.h"
+#include "core/file_system.h"
 #include "core/gbk.h"
+#include "core/system_text.h"
 
 namespace rongfan::core {
 namespace {
@@ -149,21 +149,7 @@ Lookup scanFor(std::string_view bytes, std::string_view foldedSection, std::stri
   return found;
 }
 
-struct FileStamp {
-  bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  long long mtimeNs = 0;
-  bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp stampOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  return {true, st.st_dev, st.st_ino, st.st_size,
-          static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
-}
+FileStamp stampOf(const std::string& path) { return fileStamp(pathFromUtf8(path)); }
 
 // Offsets into CachedFile::bytes.
 struct KeyEntry {

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/data_dir.h"
+#include "core/system_text.h"
 #include "trend/embedded_release.h"
 
 namespace rongfan::trend {
@@ -21,7 +22,7 @@ bool release(const std::string& dataDir, std::string_view fileName) {
 // and reports false.
 bool releaseIfMissing(const std::string& dataDir, std::string_view fileName) {
   std::error_code ec;
-  if (std::filesystem::exists(std::filesystem::path(pathIn(dataDir, fileName)), ec)) return true;
+  if (std::filesystem::exists(core::pathFromUtf8(pathIn(dataDir, fileName)), ec)) return true;
   return release(dataDir, fileName);
 }
 

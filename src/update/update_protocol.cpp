@@ -9,6 +9,7 @@
 #include "core/data_dir.h"
 #include "core/indicator_file.h"
 #include "core/ini_store.h"
+#include "core/system_text.h"
 
 namespace rongfan::update {
 
@@ -85,7 +86,7 @@ Inspection inspectIn(const fs::path& folder, std::string_view bytes) {
   }
   if (result.written) {
     core::LocalStore store;
-    store.DataDir = core::withTrailingSeparator(folder.string());
+    store.DataDir = core::withTrailingSeparator(core::pathToUtf8(folder));
     store.IniBaseName = base;
     const auto months = readRange(store, "yue", "yN", "y");
     const std::string dateText = store.GetIniValue("yue", "riqi", "");
@@ -113,12 +114,12 @@ std::optional<ExportInfo> inspectExport(std::string_view bytes) {
 
 ReplaceResult replaceIndicatorFile(const std::string& path, std::string_view bytes) {
   if (bytes.empty()) return ReplaceResult::Rejected;
-  const fs::path target(path);
+  const fs::path target = core::pathFromUtf8(path);
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   // The check copy goes beside the target: a folder that cannot take it
   // cannot take the new file either, and that is a write failure, not a bad
   // export.
-  if (!core::ensureDirectory(folder.string())) return ReplaceResult::WriteFailed;
+  if (!core::ensureDirectory(core::pathToUtf8(folder))) return ReplaceResult::WriteFailed;
   const Inspection inspection = inspectIn(folder, bytes);
   if (!inspection.written) return ReplaceResult::WriteFailed;
   if (!inspection.info) return ReplaceResult::Rejected;

@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev qt6-qpa-plugins
   libcurl4-openssl-dev libcpp-httplib-dev
   xvfb xauth fonts-noto-cjk imagemagick
+  g++-mingw-w64-x86-64-posix wine64
 )
 
 missing=()

@@ -7,10 +7,10 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 
+#include "app/windows_qt.h"
 #include "core/data_dir.h"
 #include "core/embedded_files.h"
 #include "shell/program.h"
-#include "shell/program_windows_qt.h"
 #include "trend/main_zhishu_window.h"
 
 namespace {
@@ -25,7 +25,7 @@ void BM_NavigationStepWithPainting(benchmark::State& state) {
   config.DataDir = dir;
   config.ServiceHost = "127.0.0.1:1";  // nothing is fetched here
   shell::Program program(config);
-  shell::registerProgramWindows(program);
+  app::registerProgramWindows(program);
   program.LoginUser = "游客";
   auto* main = program.windowAs<trend::main_zhishu>("main_zhishu");
   main->show();

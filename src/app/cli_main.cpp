@@ -7,13 +7,14 @@
 
 #include "account/cipher.h"
 #include "core/data_dir.h"
+#include "core/data_file.h"
 #include "core/history.h"
 #include "core/indicator_file.h"
 #include "core/ini_store.h"
 #include "core/system_text.h"
 #include "trend/chart_json.h"
 #include "trend/chart_layout.h"
-#include "trend/embedded_release.h"
+#include "trend/data_file_tools.h"
 #include "trend/unescape.h"
 #include "update/update_command.h"
 
@@ -21,6 +22,7 @@ namespace {
 
 using namespace rongfan;
 
+constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 
 const char* const Usage =
@@ -86,7 +88,19 @@ std::optional<long> serialOption(std::vector<std::string>& args, const std::stri
 
 int iniGet(core::LocalStore& store, std::vector<std::string> args) {
   expectArgs(args, 2, "ini get SECTION KEY");
-  std::cout << store.GetIniValue(args[0], args[1], "") << "\n";
+  for (const std::string& name : args) {
+    // Such a name would write lines of its own into the file.
+    if (name.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+      throw UsageError{"a section or key must not hold a line break"};
+    }
+  }
+  const std::string value = store.GetIniValue(args[0], args[1], "");
+  const auto& error = store.cache.lastError();
+  if (!error || error->writing) std::cout << value << "\n";
+  if (error) {
+    std::cerr << "rongfan-cli: " << error->english() << "\n";
+    return ExitFailed;
+  }
   return 0;
 }
 
@@ -96,13 +110,20 @@ int chart(core::LocalStore& store, bool dataDirGiven, std::vector<std::string> a
   const bool json = takeFlag(args, "--json");
   expectArgs(args, 0, "chart [--month N] [--week N] [--json]");
 
-  // As the program does on its first start: no data file yet, so the
-  // built-in one is written first.
   store.IniBaseName = "zhibiao";
-  if (!dataDirGiven && !core::readFile(store.IniFilePath())) {
-    if (!trend::releaseEmbeddedFile(store.DataDir, "zhibiao.ini", "zhibiao.ini")) {
-      std::cerr << "rongfan-cli: cannot write " << store.IniFilePath() << "\n";
-      return ExitUsage;
+  // A file that is there but cannot be read is the user's data: say so, and
+  // never put the built-in copy in its place.
+  if (const auto read = core::readDataFile(store.IniFilePath()); read.error) {
+    std::cerr << "rongfan-cli: " << read.error->english() << "\n";
+    return ExitFailed;
+  }
+  // As the program does on its first start: without data, the built-in
+  // file is written first.
+  if (!dataDirGiven) {
+    const auto released = trend::releaseIndicatorFile(store.DataDir, trend::ReleaseMode::IfEmpty);
+    if (released.error) {
+      std::cerr << "rongfan-cli: " << released.error->english() << "\n";
+      return ExitFailed;
     }
   }
   const trend::ChartLayout layout = trend::computeChartLayout(store, month, week);

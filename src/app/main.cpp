@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "app/windows_qt.h"
 #include "platform/web_browser.h"
 #include "shell/program.h"
 #include "shell/program_windows_qt.h"
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
 
   const QStringList args = QApplication::arguments();
   rongfan::shell::Program program(rongfan::shell::loadConfiguration(args));
-  rongfan::shell::registerProgramWindows(program);
+  rongfan::app::registerProgramWindows(program);
 
   const QString snapshot = optionValue(args, "--snapshot");
   if (!snapshot.isEmpty()) {

@@ -1,11 +1,8 @@
 #include "core/data_dir.h"
 
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 
-#include "core/file_system.h"
+#include "core/data_file.h"
 #include "core/system_text.h"
 
 namespace rongfan::core {
@@ -36,28 +33,9 @@ bool ensureDirectory(const std::string& dir) {
 }
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes) {
-  const fs::path target = pathFromUtf8(path);
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (!fs::is_directory(folder, ec)) return false;
-  std::random_device rd;
-  const fs::path tmp = folder / pathFromUtf8("." + pathToUtf8(target.filename()) + "." +
-                                             std::to_string(rd()) + ".tmp");
-  if (!writeNewFileDurably(tmp, bytes) || !replaceFile(tmp, target)) {
-    fs::remove(tmp, ec);
-    return false;
-  }
-  return true;
+  return replaceDataFile(path, bytes).ok();
 }
 
-std::optional<std::string> readFile(const std::string& path) {
-  std::ifstream in(pathFromUtf8(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(ss).str();
-}
+std::optional<std::string> readFile(const std::string& path) { return readDataFile(path).bytes; }
 
 }  // namespace rongfan::core

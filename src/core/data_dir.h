@@ -18,12 +18,14 @@ std::string withTrailingSeparator(std::string dir);
 // Creates the folder and its parents; false when that is not possible.
 bool ensureDirectory(const std::string& dir);
 
-// Replaces the whole file: writes a temporary file in the same folder, flushes
-// it and renames it over `path`, so a crash leaves the old or the new file.
-// Creates the folder when needed. False (and `path` untouched) on failure.
+// Replaces the whole file through the safe writer (core/data_file.h): locked,
+// a flushed temporary file renamed over it, links written through, mode
+// kept. Creates the folder when needed. False (and `path` untouched) on
+// failure; replaceDataFile says why.
 bool writeFileAtomically(const std::string& path, std::string_view bytes);
 
-// Reads a whole file; no value when it cannot be read.
+// Reads a whole regular file of at most 64 MiB; no value when it is missing
+// or cannot be read (readDataFile says why).
 std::optional<std::string> readFile(const std::string& path);
 
 }  // namespace rongfan::core

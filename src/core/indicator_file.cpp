@@ -1,6 +1,7 @@
 #include "core/indicator_file.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "core/ini_store.h"
 #include "core/numbers.h"
@@ -22,6 +23,7 @@ std::optional<long> parseSerial(std::string_view text) {
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  if (value < 1 || value > kMaxSerial) return std::nullopt;
   return value;
 }
 
@@ -42,10 +44,18 @@ std::optional<std::string> RecordField(std::string_view record, int k) {
   return std::string(record.substr(start, q - 1 - start));
 }
 
+std::optional<double> FieldNumber(std::string_view text, int k) {
+  const std::optional<double> value = parseDecimal(text);
+  if (!value || !std::isfinite(*value) || *value < 0) return std::nullopt;
+  const double top = k >= 6 ? 100.0 : kMaxLevel;
+  if (*value > top) return std::nullopt;
+  return value;
+}
+
 std::optional<double> RecordNumber(std::string_view record, int k) {
   const auto field = RecordField(record, k);
   if (!field) return std::nullopt;
-  return parseDecimal(*field);
+  return FieldNumber(*field, k);
 }
 
 std::optional<Date> RecordDate(std::string_view record, int k) {

@@ -7,10 +7,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/data_dir.h"
-#include "core/file_system.h"
+#include "core/data_file.h"
 #include "core/gbk.h"
-#include "core/system_text.h"
 
 namespace rongfan::core {
 namespace {
@@ -149,7 +147,10 @@ Lookup scanFor(std::string_view bytes, std::string_view foldedSection, std::stri
   return found;
 }
 
-FileStamp stampOf(const std::string& path) { return fileStamp(pathFromUtf8(path)); }
+// Names that would break the file's lines apart.
+bool isBadName(std::string_view name) {
+  return name.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
 
 // Offsets into CachedFile::bytes.
 struct KeyEntry {
@@ -167,7 +168,7 @@ struct SectionEntry {
 };
 
 struct CachedFile {
-  FileStamp stamp;
+  fileops::Entry stamp;
   std::uint64_t checkedInBatch = 0;
   std::string bytes;
   std::unordered_map<std::string, SectionEntry> sections;  // by folded name; the first wins
@@ -258,29 +259,84 @@ struct IniCache::Impl {
   std::size_t parses = 0;
   int batchDepth = 0;
   std::uint64_t batchId = 0;  // of the running outermost batch; files checked in it carry it
+  std::optional<FileError> lastError;
 
-  // Reads the file again when its stamp changed; false when it is there
-  // but cannot be read.
+  // Reads the file again when its stamp changed; false (and lastError) when
+  // it is there but cannot be read.
   bool refresh(const std::string& path, CachedFile& file);
   std::string getIndexed(const std::string& path, const std::string& section,
                          const std::string& key, std::string_view def);
   std::string getScanned(const std::string& path, const std::string& section,
                          const std::string& key, std::string_view def);
+  // Writes `def` as the key's value under the file's lock, from the file as
+  // it is then; a value another program wrote meanwhile is returned instead.
+  // `file`, when given, takes what was written.
+  std::string writeBack(const std::string& path, CachedFile* file, const std::string& section,
+                        const std::string& key, std::string_view def);
 };
 
 bool IniCache::Impl::refresh(const std::string& path, CachedFile& file) {
-  const FileStamp now = stampOf(path);
-  if (file.stamp == now) return true;
+  fileops::Entry now;
+  if (const fileops::Status s = fileops::statPath(path, now); !s.ok()) {
+    lastError = FileError{s.fault, false, path, s.detail};
+    return false;
+  }
+  if (now.exists && !now.regular) {
+    lastError = FileError{fileops::Fault::NotRegular, false, path, {}};
+    return false;
+  }
+  if (file.stamp.sameStamp(now)) return true;
   file.bytes.clear();
   file.sections.clear();
   file.stamp = now;
   if (!now.exists) return true;
-  std::optional<std::string> bytes = readFile(path);
-  if (!bytes) return false;
-  file.bytes = std::move(*bytes);
+  ReadResult read = readDataFile(path);
+  if (read.error) {
+    lastError = std::move(read.error);
+    return false;
+  }
+  if (!read.bytes) {  // gone between the two looks
+    file.stamp = fileops::Entry{};
+    return true;
+  }
+  file.bytes = std::move(*read.bytes);
   ++parses;
   file.index();
   return true;
+}
+
+std::string IniCache::Impl::writeBack(const std::string& path, CachedFile* file,
+                                      const std::string& section, const std::string& key,
+                                      std::string_view def) {
+  if (isBadName(section) || isBadName(key)) {
+    lastError = FileError{fileops::Fault::Other, true, path, "a section or key holds a line break"};
+    if (file) files.erase(path);
+    return std::string(def);
+  }
+  std::string result(def);
+  const std::string value = utf8ToGbk(def);
+  const WriteResult w = updateDataFile(
+      path, [&](const std::optional<std::string>& current) -> std::optional<std::string> {
+        const std::string_view all = current ? std::string_view(*current) : std::string_view();
+        const Lookup found = scanFor(all, foldCase(section), foldCase(key));
+        if (const std::string_view v = visibleValue(found.value); !v.empty()) {
+          result = gbkToUtf8(v);
+          return std::nullopt;
+        }
+        return withValue(all, found, section, key, value);
+      });
+  if (!w.ok()) lastError = w.error;
+  if (file) {
+    if (w.outcome == WriteOutcome::Written) {
+      // What we just wrote is the file now; no need to read it back.
+      file->stamp = w.stamp;
+      file->bytes = w.bytes;
+      file->index();
+    } else {
+      files.erase(path);  // read afresh next time
+    }
+  }
+  return result;
 }
 
 std::string IniCache::Impl::getIndexed(const std::string& path, const std::string& section,
@@ -305,30 +361,42 @@ std::string IniCache::Impl::getIndexed(const std::string& path, const std::strin
     file.checkedInBatch = 0;
     return getIndexed(path, section, key, def);
   }
-  std::optional<std::string> updated = withValue(file.bytes, found, section, key, utf8ToGbk(def));
-  if (updated && writeFileAtomically(path, *updated)) {
-    // What we just wrote is the file now; no need to read it back.
-    file.stamp = stampOf(path);
-    file.bytes = file.stamp.exists ? std::move(*updated) : std::string();
-    file.index();
-  }
-  return std::string(def);
+  return writeBack(path, &file, section, key, def);
 }
 
 std::string IniCache::Impl::getScanned(const std::string& path, const std::string& section,
                                        const std::string& key, std::string_view def) {
-  const std::optional<std::string> bytes = readFile(path);
-  if (!bytes && stampOf(path).exists) return std::string(def);
-  if (bytes) ++parses;
-  const std::string_view all = bytes ? std::string_view(*bytes) : std::string_view();
+  ReadResult read = readDataFile(path);
+  if (read.error) {
+    lastError = std::move(read.error);
+    return std::string(def);
+  }
+  if (read.bytes) ++parses;
+  const std::string_view all = read.bytes ? std::string_view(*read.bytes) : std::string_view();
 
   const Lookup found = scanFor(all, foldCase(section), foldCase(key));
   if (const std::string_view v = visibleValue(found.value); !v.empty()) return gbkToUtf8(v);
+  return writeBack(path, nullptr, section, key, def);
+}
 
-  if (const auto updated = withValue(all, found, section, key, utf8ToGbk(def))) {
-    writeFileAtomically(path, *updated);
-  }
-  return std::string(def);
+struct IniText::Impl {
+  CachedFile file;
+};
+
+IniText::IniText(std::string bytes) : impl_(std::make_unique<Impl>()) {
+  impl_->file.bytes = std::move(bytes);
+  impl_->file.index();
+}
+
+IniText::~IniText() = default;
+
+bool IniText::hasSection(std::string_view section) const {
+  return impl_->file.find(foldCase(utf8ToGbk(section)), std::string()).sectionFound;
+}
+
+std::string IniText::value(std::string_view section, std::string_view key) const {
+  const Lookup found = impl_->file.find(foldCase(utf8ToGbk(section)), foldCase(utf8ToGbk(key)));
+  return gbkToUtf8(visibleValue(found.value));
 }
 
 IniCache::IniCache() : impl_(std::make_unique<Impl>()) {}
@@ -336,6 +404,7 @@ IniCache::~IniCache() = default;
 
 std::string IniCache::getValue(const std::string& path, std::string_view section,
                                std::string_view key, std::string_view def) {
+  impl_->lastError.reset();
   try {
     const std::string sectionGbk = utf8ToGbk(section);
     const std::string keyGbk = utf8ToGbk(key);
@@ -354,6 +423,8 @@ void IniCache::setAlwaysReload(bool on) {
 }
 
 std::size_t IniCache::parseCount() const { return impl_->parses; }
+
+const std::optional<FileError>& IniCache::lastError() const { return impl_->lastError; }
 
 IniCache::Batch::Batch(IniCache& cache) : cache_(cache) {
   if (cache_.impl_->batchDepth++ == 0) ++cache_.impl_->batchId;

@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/data_file.h"
 
 namespace rongfan::core {
 
@@ -27,14 +30,23 @@ class IniCache {
   // Reads the value of `key` in `section` of the file at `path`. When the
   // value is empty or missing (file, section or key), writes `def` as the
   // key's value (creating file and section, replacing an empty value in place,
-  // keeping every other byte of the file, GBK, CR LF) and returns `def`. A
-  // write that fails (folder not writable) still returns `def`.
+  // keeping every other byte of the file, GBK, CR LF) and returns `def`.
+  // The write-back goes through the safe writer: under the file's lock, from
+  // the file as it is then (a value another program wrote meanwhile is
+  // returned instead of `def`). A file that is there but cannot be read (no
+  // permission, not a regular file, over 64 MiB) is never written; neither is
+  // a section or key that holds a line break. Failures still return `def`
+  // and are told by lastError().
   std::string getValue(const std::string& path, std::string_view section, std::string_view key,
                        std::string_view def);
 
   // When set, every call reads and scans the file again, without an index, as
   // the original platform's profile functions did (for comparison only).
   void setAlwaysReload(bool on);
+
+  // Why the last getValue could not read the file or write its default back;
+  // no value when it could.
+  const std::optional<FileError>& lastError() const;
 
   // How many times a file has been read and parsed (tests and benchmarks).
   std::size_t parseCount() const;
@@ -53,6 +65,24 @@ class IniCache {
    private:
     IniCache& cache_;
   };
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// INI text held in memory (GBK bytes), read the way IniCache reads a file;
+// nothing is ever written. For checking a file before it is installed.
+class IniText {
+ public:
+  explicit IniText(std::string bytes);
+  ~IniText();
+  IniText(const IniText&) = delete;
+  IniText& operator=(const IniText&) = delete;
+
+  bool hasSection(std::string_view section) const;
+  // The value as getValue returns it (UTF-8), "" when missing or empty.
+  std::string value(std::string_view section, std::string_view key) const;
 
  private:
   struct Impl;

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/gbk.h"
-#include "update/curl_fetch.h"
+#include "platform/curl_fetch.h"
 
 namespace rongfan::platform {
 
@@ -182,7 +182,7 @@ std::string HttpTransfer::openUrlBytes(const std::string& url) {
   transfer.cancelRequested = &cancelRequested_;
 
   curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
-  update::setGetOptions(handle, timeoutSeconds_);
+  setGetOptions(handle, timeoutSeconds_);
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, onBody);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, onHeader);

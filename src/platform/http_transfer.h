@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "update/curl_fetch.h"
+#include "platform/curl_fetch.h"
 
 namespace rongfan::platform {
 
@@ -56,8 +56,8 @@ class HttpTransfer : public QObject {
  public:
   static constexpr int kProtocolHttp = 4;
   static constexpr int kDefaultTimeoutSeconds = 60;
-  static constexpr std::size_t kMaxAnswerBytes = update::kMaxAnswerBytes;
-  static constexpr long kMaxRedirects = update::kMaxRedirects;
+  static constexpr std::size_t kMaxAnswerBytes = platform::kMaxAnswerBytes;
+  static constexpr long kMaxRedirects = platform::kMaxRedirects;
 
   explicit HttpTransfer(QObject* parent = nullptr, const QString& name = QString());
   ~HttpTransfer() override;

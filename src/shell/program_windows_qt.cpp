@@ -2,36 +2,13 @@
 
 #include <QWidget>
 
-#include "academy/main1_window.h"
-#include "account/login_window.h"
-#include "account/login_zhuce_window.h"
 #include "platform/browser_view.h"
-#include "quotes/main_hangqing.h"
 #include "shell/program.h"
 #include "shell/routing_qt.h"
-#include "shell/tray_window.h"
-#include "startup/setup_window.h"
-#include "trend/main_zhishu_window.h"
 #include "ui/signal_label.h"
 #include "ui/wait.h"
-#include "update/main_gengxin_window.h"
-#include "webviews/guanyu.h"
-#include "webviews/main_jilu1.h"
 
 namespace rongfan::shell {
-
-void registerProgramWindows(Program& program) {
-  program.registerWindowClass<tray>("tray");
-  program.registerWindowClass<trend::main_zhishu>("main_zhishu");
-  program.registerWindowClass<update::main_gengxin>("main_gengxin");
-  program.registerWindowClass<webviews::main_jilu1>("main_jilu1");
-  program.registerWindowClass<webviews::guanyu>("guanyu");
-  program.registerWindowClass<startup::setup>("setup");
-  program.registerWindowClass<account::login>("login");
-  program.registerWindowClass<account::login_zhuce>("login_zhuce");
-  program.registerWindowClass<academy::main1>("main1");
-  program.registerWindowClass<quotes::main_hangqing>("main_hangqing");
-}
 
 void startProgram(Program& program) {
   // Every run begins with the start-up check, which leads to the login window.

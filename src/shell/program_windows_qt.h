@@ -2,12 +2,12 @@
 
 #include <QString>
 
+// The program's start and its snapshots. They ask for windows by name: the
+// windows themselves are registered by the program's composition root
+// (app/windows_qt.cpp).
 namespace rongfan::shell {
 
 class Program;
-
-// Registers every window of the program under its routing name.
-void registerProgramWindows(Program& program);
 
 // The program's start: the start-up check window, which leads to the login
 // window.

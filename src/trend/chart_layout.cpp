@@ -71,7 +71,7 @@ bool readFields(std::string_view record, Fields& f) {
     complete = false;
   }
   const auto closeText = core::RecordField(record, 5);
-  const auto close = closeText ? core::parseDecimal(*closeText) : std::nullopt;
+  const auto close = closeText ? core::FieldNumber(*closeText, 5) : std::nullopt;
   if (close) {
     f.closeText = *closeText;
     f.close = *close;
@@ -82,7 +82,7 @@ bool readFields(std::string_view record, Fields& f) {
   if (indicator && indicator->empty()) {
     f.indicatorText.clear();
     f.t.reset();
-  } else if (const auto value = indicator ? core::parseDecimal(*indicator) : std::nullopt) {
+  } else if (const auto value = indicator ? core::FieldNumber(*indicator, 7) : std::nullopt) {
     f.indicatorText = *indicator;
     f.t = roundHalfEven(*value);
   } else {

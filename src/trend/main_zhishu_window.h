@@ -4,6 +4,16 @@
 // buttons that lead to the other windows and pages, the status bar with the
 // version check, and the hidden debug area whose controls carry the window's
 // state and its signals from other windows.
+//
+// The class is spread over a few files so that a reader finds a frame's
+// layout in one place and its controls' handlers in another:
+//   main_zhishu_window.cpp      construction, loading and the window events
+//   main_zhishu_charts_qt.cpp   layout of the chart frames and the period panel
+//   main_zhishu_buttons_qt.cpp  layout of the function buttons, status bar,
+//                               download panel and debug area
+//   main_zhishu_navigation_qt.cpp  handlers of the charts and the period panel
+//   main_zhishu_commands_qt.cpp    handlers of the function buttons, data
+//                                  commands, version check, status bar and timers
 #include <QPoint>
 #include <QString>
 #include <QWidget>
@@ -170,6 +180,7 @@ class main_zhishu : public QWidget {
   void buildPeriodPanel();
   void buildDownloadPanel();
   void buildDebugArea();
+  void buildStatusBar();
   void showPeriodState();
   void weeklyHover(int x);
   void monthlyHover(ui::ChartWidget* frame, int x, int y, const QString& prefix);
@@ -178,8 +189,22 @@ class main_zhishu : public QWidget {
   platform::BrowserView* downloadBrowser();
   QString serviceAddress(const QString& path) const;
 
+  // A click of the user's starts a new request: one repair attempt each.
+  void userRequest();
+  // The repair for a damaged file, once per request; true when the
+  // operation that found the damage must end (a repair or a restore ran).
+  bool repairDamagedFile();
+  // After the repair: says once per request that the file is still damaged
+  // and offers the built-in copy; true when it was restored.
+  bool offerBuiltInCopy();
+  // The newest close's release: only a file without data is replaced.
+  bool releaseForNewestClose();
+
   shell::Program& program_;
   std::unique_ptr<PeriodNavigator> navigator_;
+  bool repairTried_ = false;
+  bool damageReported_ = false;
+  int updateSignals_ = 0;  // finished updates seen by Label8
   bool loaded_ = false;
   bool showingState_ = false;
   QPoint frame9Press_;

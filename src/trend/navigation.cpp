@@ -39,31 +39,50 @@ void PeriodNavigator::newestCloseAttempt(bool afterRelease) {
   store_.IniBaseName = "zhibiao";
   const auto lastMonth = rangeEnd(store_, "yue", "yN", true);
   if (!lastMonth) {
+    if (const auto& error = store_.cache.lastError(); error && !error->writing) {
+      // There but unreadable: it may hold the user's newer data, so the
+      // built-in copy must not take its place.
+      if (hooks_.message) hooks_.message(error->chinese());
+      return;
+    }
     if (afterRelease) {
       // The release could not make the file readable (a folder we cannot
       // write): say so once instead of releasing for ever.
       if (hooks_.message) hooks_.message(unwritableDataMessage(store_.DataDir));
       return;
     }
-    call(hooks_.release);
+    if (!hooks_.release || !hooks_.release()) return;
     setPopupFlag(std::string(PopupSuppressed));
     newestCloseAttempt(true);
     return;
   }
 
   setMonthSerial(lastMonth);
-  const auto monthDate = recordDate("yue", "y", *lastMonth);
-  if (!monthDate) return;
+  auto monthDate = readDate("yue", "y", *lastMonth);
+  if (!monthDate) {
+    if (repair()) return;
+    const auto found = newestReadable("yue", "y", *lastMonth);
+    if (!found) return;
+    setMonthSerial(found->first);
+    monthDate = found->second;
+  }
   setMonthDate(*monthDate);
 
   const auto lastWeek = rangeEnd(store_, "zhou", "ZN", true);
   if (!lastWeek) {
-    call(hooks_.repair);
+    // Without weeks the redraw shows the months alone.
+    if (!repair()) call(hooks_.redraw);
     return;
   }
   setWeekSerial(lastWeek);
-  const auto weekDate = recordDate("zhou", "z", *lastWeek);
-  if (!weekDate) return;
+  auto weekDate = readDate("zhou", "z", *lastWeek);
+  if (!weekDate) {
+    if (repair()) return;
+    const auto found = newestReadable("zhou", "z", *lastWeek);
+    if (!found) return;
+    setWeekSerial(found->first);
+    weekDate = found->second;
+  }
 
   if (*weekDate == state_.weekDate) {
     if (state_.popupFlag != PopupSuppressed && hooks_.message) hooks_.message("已经是本周");
@@ -84,7 +103,7 @@ void PeriodNavigator::backOneMonth() {
   store_.IniBaseName = "zhibiao";
   const auto first = rangeEnd(store_, "zhou", "zN", false);
   if (!first) {
-    call(hooks_.repair);
+    repair();
     return;
   }
   if (*first >= *state_.weekSerial - EarliestMargin) {
@@ -104,7 +123,7 @@ void PeriodNavigator::forwardOneMonth() {
   store_.IniBaseName = "zhibiao";
   const auto last = rangeEnd(store_, "zhou", "zN", true);
   if (!last) {
-    call(hooks_.repair);
+    repair();
     return;
   }
   if (*state_.weekSerial < *last) {
@@ -129,7 +148,7 @@ void PeriodNavigator::showWeek() {
   setWeekDate(*weekDate);
   if (!state_.monthSerial) {
     // No month to show: the file never gave one, which only a repair mends.
-    call(hooks_.repair);
+    repair();
     return;
   }
   const auto monthDate = recordDate("yue", "y", *state_.monthSerial);
@@ -139,16 +158,33 @@ void PeriodNavigator::showWeek() {
   setNewestEnabled(true);
 }
 
-std::optional<std::string> PeriodNavigator::recordDate(std::string_view section,
-                                                       std::string_view prefix, long serial) {
+std::optional<std::string> PeriodNavigator::readDate(std::string_view section,
+                                                     std::string_view prefix, long serial) {
   const std::string record = store_.GetIniValue(section, core::RecordKey(prefix, serial));
   auto date = core::RecordField(record, 1);
-  if (!date || date->empty()) {
-    call(hooks_.repair);
-    return std::nullopt;
-  }
+  if (!date || date->empty()) return std::nullopt;
   return date;
 }
+
+std::optional<std::string> PeriodNavigator::recordDate(std::string_view section,
+                                                       std::string_view prefix, long serial) {
+  auto date = readDate(section, prefix, serial);
+  if (!date) repair();
+  return date;
+}
+
+std::optional<std::pair<long, std::string>> PeriodNavigator::newestReadable(
+    std::string_view section, std::string_view prefix, long last) {
+  // A damaged tail is short; looking further would only leave more empty
+  // keys behind.
+  constexpr long Reach = 60;
+  for (long serial = last - 1; serial >= 1 && serial >= last - Reach; --serial) {
+    if (auto date = readDate(section, prefix, serial)) return std::pair{serial, std::move(*date)};
+  }
+  return std::nullopt;
+}
+
+bool PeriodNavigator::repair() { return !hooks_.repair || hooks_.repair(); }
 
 void PeriodNavigator::setWeekDate(const std::string& text) {
   if (text == state_.weekDate) return;

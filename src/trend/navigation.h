@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace rongfan::core {
 struct LocalStore;
@@ -41,8 +42,13 @@ struct PeriodState {
 struct NavigationHooks {
   std::function<void()> changed;  // the state changed: show it
   std::function<void()> redraw;   // draw the charts for the state
-  std::function<void()> repair;   // the data file is damaged: ask for a repair
-  std::function<void()> release;  // write the built-in data file
+  // The data file is damaged: ask for a repair. True when one has started
+  // (the operation ends there); false when it has been tried already, and
+  // the operation goes on with what the file still holds.
+  std::function<bool()> repair;
+  // The file holds no month range: write the built-in data file where that
+  // is right. True when the newest close should look again.
+  std::function<bool()> release;
   std::function<void(const std::string&)> message;
 };
 
@@ -83,6 +89,15 @@ class PeriodNavigator {
   // missing or has no field markers.
   std::optional<std::string> recordDate(std::string_view section, std::string_view prefix,
                                         long serial);
+  // Field 1 of a record; no value when it is missing or has no markers.
+  std::optional<std::string> readDate(std::string_view section, std::string_view prefix,
+                                      long serial);
+  // The newest record at or below `last` that has a date, for a file whose
+  // repair was tried already.
+  std::optional<std::pair<long, std::string>> newestReadable(std::string_view section,
+                                                             std::string_view prefix, long last);
+  // Runs the repair; true when the operation must end there.
+  bool repair();
   void setNewestEnabled(bool enabled);
   void notify();
   void call(const std::function<void()>& hook);

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "core/dates.h"
 #include "shell/program.h"
 #include "ui/program_icon.h"
 #include "ui/twips.h"
@@ -26,6 +27,8 @@ const QString kCaptionPleaseUpdate = QStringLiteral("请点击此处更新数据
 const QString kCaptionCurrent = QStringLiteral("目前是最新数据");
 const QString kCaptionRefreshing = QStringLiteral("数据刷新中。。。");
 const QString kCaptionRepairing = QStringLiteral("正在修复中。。。");
+// The file could not be read or written (the message says why).
+const QString kCaptionUpdateFailed = QStringLiteral("更新失败");
 
 const QString kMessageCheckFault =
     QStringLiteral("核对大盘历史数据时发生通讯故障，请检查您的网络或者重试。");
@@ -156,19 +159,33 @@ void main_gengxin::Timer2_Timer() {
 }
 
 void main_gengxin::Command1_Click() {
-  // Only the check that follows a download may stop the chain.
-  const bool afterDownload = std::exchange(checkAfterDownload_, false);
   ui::pumpEvents();
 
   Inet2->cancel();
   Inet2->setProtocol(platform::HttpTransfer::kProtocolHttp);
-  const std::string answer =
-      fetchText(*Inet2, serviceUrl(program_.config().ServiceHost, kNewestDatePath));
+  lastAnswer_ = fetchText(*Inet2, serviceUrl(program_.config().ServiceHost, kNewestDatePath));
+  decide();
+}
+
+void main_gengxin::decide() {
+  // Only the check that follows a download may stop the chain; only the
+  // check of a repair downloads whatever the dates say.
+  const bool afterDownload = std::exchange(checkAfterDownload_, false);
+  const bool repair = std::exchange(repairRequested_, false);
 
   program_.setIniBaseName("zhibiao");
   const std::string fileDate = program_.GetIniValue("yue", "riqi", "");
+  if (const auto& error = program_.store().cache.lastError(); error && !error->writing) {
+    // What cannot be read must not be replaced: it may hold newer data.
+    program_.dialogs().message(QString::fromStdString(error->chinese()));
+    Command2->setText(kCaptionUpdateFailed);
+    return;
+  }
 
-  const CheckOutcome outcome = checkAnswer(answer, fileDate).outcome;
+  const DateCheck check = checkAnswer(lastAnswer_, fileDate);
+  serviceDate_ = core::parseDate(check.serviceDate);
+  CheckOutcome outcome = check.outcome;
+  if (repair && outcome == CheckOutcome::Current) outcome = CheckOutcome::Differs;
   switch (outcome) {
     case CheckOutcome::ServiceFault:
       program_.dialogs().message(kMessageCheckFault);
@@ -177,16 +194,15 @@ void main_gengxin::Command1_Click() {
     case CheckOutcome::LocalMissing:
     case CheckOutcome::Differs:
       if (afterDownload) {
-        // The export just written still disagrees with the service (or could
-        // not be written): one download per request, the user may click for
-        // another.
+        // The file changed again behind our back: one download per request,
+        // the user may click for another.
         Command2->setText(kCaptionPleaseUpdate);
         break;
       }
       if (outcome == CheckOutcome::LocalMissing) {
         program_.dialogs().message(kMessageLocalBroken);
         Command2->setText(kCaptionUpdating);
-      } else {
+      } else if (!repair) {
         Command2->setText(kCaptionPleaseUpdate);
       }
       setState(kStateDownload);
@@ -217,14 +233,26 @@ void main_gengxin::Command2_Click() {
   fetchText(*Inet1, serviceUrl(host, kExportRequestPath));  // the answer says nothing
   const std::string bytes = fetchBytes(*Inet1, serviceUrl(host, kExportPath));
 
-  // Only a readable export replaces the file, in one rename; one that cannot
-  // be written leaves the old file, and the check below then stops.
-  if (replaceIndicatorFile(program_.DataDir() + "zhibiao.ini", bytes) == ReplaceResult::Rejected) {
-    program_.dialogs().message(kMessageDownloadFault);
-    Command2->setText(kCaptionFailed);
-  } else {
-    checkAfterDownload_ = true;
-    Command1_Click();
+  // Everything is decided before the file is replaced: only a sound export
+  // of the date the service answered replaces it, in one rename; after a
+  // failure the old file is there byte for byte.
+  const ReplaceOutcome replaced =
+      replaceIndicatorFile(program_.DataDir() + "zhibiao.ini", bytes, serviceDate_);
+  switch (replaced.result) {
+    case ReplaceResult::Rejected:
+      program_.dialogs().message(kMessageDownloadFault);
+      Command2->setText(kCaptionFailed);
+      break;
+    case ReplaceResult::WriteFailed:
+      program_.dialogs().message(QString::fromStdString(replaced.error->chinese()));
+      Command2->setText(kCaptionUpdateFailed);
+      break;
+    case ReplaceResult::Replaced:
+      // The check again, against the answer the export was checked with: a
+      // replaced file is never reported as a failure.
+      checkAfterDownload_ = true;
+      decide();
+      break;
   }
   Command2->setEnabled(true);
 }
@@ -267,6 +295,7 @@ void main_gengxin::Label1_Change() {
   } else if (state == kStateRepair) {
     Command6->setEnabled(false);
     Command2->setText(kCaptionRepairing);
+    repairRequested_ = true;
     Command1_Click();
     Command6->setEnabled(true);
   }

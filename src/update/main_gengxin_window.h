@@ -7,7 +7,10 @@
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
+#include <optional>
+#include <string>
 
+#include "core/dates.h"
 #include "platform/browser_view.h"
 #include "platform/http_transfer.h"
 #include "ui/signal_label.h"
@@ -79,6 +82,8 @@ class main_gengxin : public QWidget {
   // Empties the state variable, then writes the value, so that the handler
   // runs even when the value repeats.
   void setState(const QString& value);
+  // The data check's decision on lastAnswer_ and the file's date.
+  void decide();
   // Waits, running events, until the page is complete; false when the window
   // went away meanwhile.
   bool waitForPage();
@@ -90,6 +95,10 @@ class main_gengxin : public QWidget {
   // Set by the download for the check that follows it: a date that still
   // differs then ends the chain instead of downloading again.
   bool checkAfterDownload_ = false;
+  // Set by a repair request for its check: download whatever the dates say.
+  bool repairRequested_ = false;
+  std::string lastAnswer_;                 // of the last newest-date query
+  std::optional<core::Date> serviceDate_;  // the date in it, when it is one
 };
 
 }  // namespace rongfan::update

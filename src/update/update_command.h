@@ -10,8 +10,8 @@
 
 namespace rongfan::update {
 
-// `args` are the words after "update". Fetches over libcurl: defined with
-// curlFetch, in the rongfan_fetch library. Prints one line on `out`, "current
+// `args` are the words after "update". Fetches over libcurl
+// (platform::curlFetch): defined in the rongfan_fetch library. Prints one line on `out`, "current
 // DATE", "updated OLD -> NEW" (OLD "(none)" when the file had no date) or
 // "failed: REASON", and returns 0, 0 or 1; a bad argument goes to `err` with
 // 2. `dataDir` is the folder of zhibiao.ini. The service host is

@@ -1,19 +1,10 @@
 #include "update/update_protocol.h"
 
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <system_error>
 #include <utility>
 
-#include "core/data_dir.h"
-#include "core/indicator_file.h"
 #include "core/ini_store.h"
-#include "core/system_text.h"
 
 namespace rongfan::update {
-
-namespace fs = std::filesystem;
 
 std::string serviceUrl(std::string_view host, std::string_view path) {
   std::string url = "http://";
@@ -46,85 +37,23 @@ DateCheck checkAnswer(std::string_view answer, std::string_view fileDate) {
   return {*file == *service ? CheckOutcome::Current : CheckOutcome::Differs, *dateText};
 }
 
-namespace {
-
-struct Inspection {
-  bool written = false;  // the private copy could be made
-  std::optional<ExportInfo> info;
-};
-
-std::string randomSuffix() {
-  std::random_device rd;
-  return std::to_string(rd()) + std::to_string(rd());
-}
-
-// A range of whole serials whose newest record carries its date.
-std::optional<std::pair<long, long>> readRange(core::LocalStore& store, std::string_view section,
-                                               std::string_view rangeKey,
-                                               std::string_view recordPrefix) {
-  const auto range = core::ReadSerialRange(store, section, rangeKey);
-  if (!range) return std::nullopt;
-  const std::optional<long> first = core::parseSerial(range->first);
-  const std::optional<long> last = core::parseSerial(range->last);
-  if (!first || !last || *first < 1 || *first > *last) return std::nullopt;
-  const std::string newest = store.GetIniValue(section, core::RecordKey(recordPrefix, *last), "");
-  if (!core::RecordDate(newest, 1)) return std::nullopt;
-  return std::pair{*first, *last};
-}
-
-// Writes the bytes to a private file in `folder` and reads the two values
-// through the program's own INI reader; the file is removed afterwards.
-Inspection inspectIn(const fs::path& folder, std::string_view bytes) {
-  Inspection result;
-  const std::string base = ".zhibiao-check-" + randomSuffix();
-  const fs::path copy = folder / (base + ".ini");
-  {
-    std::ofstream out(copy, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    result.written = static_cast<bool>(out);
+ReplaceOutcome replaceIndicatorFile(const std::string& path, std::string_view bytes,
+                                    const std::optional<core::Date>& serviceDate) {
+  ReplaceOutcome outcome;
+  core::ExportCheck check = core::validateExport(bytes, serviceDate);
+  if (!check.info) {
+    outcome.problem = std::move(check.problem);
+    return outcome;
   }
-  if (result.written) {
-    core::LocalStore store;
-    store.DataDir = core::withTrailingSeparator(core::pathToUtf8(folder));
-    store.IniBaseName = base;
-    const auto months = readRange(store, "yue", "yN", "y");
-    const std::string dateText = store.GetIniValue("yue", "riqi", "");
-    const std::optional<core::Date> date = core::parseDate(dateText);
-    const auto weeks = readRange(store, "zhou", "ZN", "Z");
-    if (months && date && weeks) {
-      result.info =
-          ExportInfo{months->first, months->second, weeks->first, weeks->second, dateText, *date};
-    }
+  const core::WriteResult written = core::replaceDataFile(path, bytes);
+  if (!written.ok()) {
+    outcome.result = ReplaceResult::WriteFailed;
+    outcome.error = written.error;
+    return outcome;
   }
-  std::error_code ec;
-  fs::remove(copy, ec);
-  return result;
-}
-
-}  // namespace
-
-std::optional<ExportInfo> inspectExport(std::string_view bytes) {
-  if (bytes.empty()) return std::nullopt;
-  std::error_code ec;
-  const fs::path folder = fs::temp_directory_path(ec);
-  if (ec) return std::nullopt;
-  return inspectIn(folder, bytes).info;
-}
-
-ReplaceResult replaceIndicatorFile(const std::string& path, std::string_view bytes) {
-  if (bytes.empty()) return ReplaceResult::Rejected;
-  const fs::path target = core::pathFromUtf8(path);
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  // The check copy goes beside the target: a folder that cannot take it
-  // cannot take the new file either, and that is a write failure, not a bad
-  // export.
-  if (!core::ensureDirectory(core::pathToUtf8(folder))) return ReplaceResult::WriteFailed;
-  const Inspection inspection = inspectIn(folder, bytes);
-  if (!inspection.written) return ReplaceResult::WriteFailed;
-  if (!inspection.info) return ReplaceResult::Rejected;
-  return core::writeFileAtomically(path, bytes) ? ReplaceResult::Replaced
-                                                : ReplaceResult::WriteFailed;
+  outcome.result = ReplaceResult::Replaced;
+  outcome.info = std::move(check.info);
+  return outcome;
 }
 
 namespace {
@@ -140,62 +69,56 @@ std::string faultReason(const std::string& answer, const DateCheck& check, const
 
 }  // namespace
 
-UpdateResult runUpdate(core::LocalStore& store, std::string_view serviceHost, const Fetch& fetch) {
+UpdateResult runUpdate(core::LocalStore& store, std::string_view serviceHost, const Fetch& fetch,
+                       bool repair) {
   store.IniBaseName = "zhibiao";
   const auto get = [&](std::string_view path) {
     return fetch(serviceUrl(serviceHost, path)).value_or(std::string());
   };
   const std::string dateUrl = serviceUrl(serviceHost, kNewestDatePath);
+  const std::string path = store.IniFilePath();
 
   UpdateResult result;
   const std::string answer = get(kNewestDatePath);
   result.oldDate = store.GetIniValue("yue", "riqi", "");
   result.newDate = result.oldDate;
+  if (const auto& error = store.cache.lastError(); error && !error->writing) {
+    // Replacing what we cannot read could destroy the user's newer data.
+    result.reason = error->english();
+    return result;
+  }
   const DateCheck check = checkAnswer(answer, result.oldDate);
   if (check.outcome == CheckOutcome::ServiceFault) {
     result.reason = faultReason(answer, check, dateUrl);
     return result;
   }
-  if (check.outcome == CheckOutcome::Current) {
+  if (check.outcome == CheckOutcome::Current && !repair) {
     result.status = UpdateStatus::Current;
     return result;
   }
 
   get(kExportRequestPath);  // the service makes its export; the answer says nothing
+  const std::string exportUrl = serviceUrl(serviceHost, kExportPath);
   const std::string bytes = get(kExportPath);
-  const std::string path = store.IniFilePath();
   if (bytes.empty()) {
-    result.reason = "no answer from " + serviceUrl(serviceHost, kExportPath);
+    result.reason = "no answer from " + exportUrl;
     return result;
   }
-  switch (replaceIndicatorFile(path, bytes)) {
+  const ReplaceOutcome replaced =
+      replaceIndicatorFile(path, bytes, core::parseDate(check.serviceDate));
+  switch (replaced.result) {
     case ReplaceResult::Rejected:
-      result.reason = "the export is not a readable indicator file; " + path + " is left as it was";
+      result.reason = "the export from " + exportUrl + " is not a sound indicator file (" +
+                      replaced.problem + "); " + path + " is left as it was";
       return result;
     case ReplaceResult::WriteFailed:
-      result.reason = "cannot write " + path;
+      result.reason = replaced.error->english() + "; the old file is left as it was";
       return result;
     case ReplaceResult::Replaced:
       break;
   }
-
-  const std::string again = get(kNewestDatePath);
-  result.newDate = store.GetIniValue("yue", "riqi", "");
-  const DateCheck second = checkAnswer(again, result.newDate);
-  switch (second.outcome) {
-    case CheckOutcome::Current:
-      result.status = UpdateStatus::Updated;
-      break;
-    case CheckOutcome::ServiceFault:
-      result.reason = "downloaded, but then " + faultReason(again, second, dateUrl);
-      break;
-    case CheckOutcome::LocalMissing:
-    case CheckOutcome::Differs:
-      // One download per run: the service's export and its date disagree.
-      result.reason = "downloaded data dated " + result.newDate + ", but the service reports " +
-                      second.serviceDate;
-      break;
-  }
+  result.status = UpdateStatus::Updated;
+  result.newDate = replaced.info->dateText;
   return result;
 }
 

@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/data_file.h"
 #include "core/dates.h"
+#include "core/indicator_export.h"
 
 namespace rongfan::core {
 struct LocalStore;
@@ -57,32 +59,23 @@ struct DateCheck {
 // broken, so it is repaired by a download).
 DateCheck checkAnswer(std::string_view answer, std::string_view fileDate);
 
-// What a downloaded export must hold to replace zhibiao.ini: a month range
-// the charts can read ("yue" / "yN" = "FIRSTtoLAST", whole numbers, first
-// not above last), a "riqi" date in "yue", the same kind of week range
-// ("zhou" / "ZN"), and the newest record of each range with its date. The
-// newest week is the last line of the file, so a transfer cut short fails.
-struct ExportInfo {
-  long firstMonth = 0;
-  long lastMonth = 0;
-  long firstWeek = 0;
-  long lastWeek = 0;
-  std::string dateText;  // "riqi" as written
-  core::Date date;
-};
-
-// Reads the export the way the program reads zhibiao.ini (through a private
-// copy in the temporary folder), so that what passes here is what the
-// charts will find. No value for anything else: an empty answer, an error
-// page, a transfer cut short.
-std::optional<ExportInfo> inspectExport(std::string_view bytes);
+using core::ExportInfo;
 
 enum class ReplaceResult { Replaced, Rejected, WriteFailed };
 
-// Replaces the file at `path` by `bytes` unchanged, through a temporary file
-// renamed over it, when inspectExport accepts them. Rejected and WriteFailed
-// leave the file as it was.
-ReplaceResult replaceIndicatorFile(const std::string& path, std::string_view bytes);
+struct ReplaceOutcome {
+  ReplaceResult result = ReplaceResult::Rejected;
+  std::string problem;                   // Rejected: what is wrong with the export
+  std::optional<core::FileError> error;  // WriteFailed: why it could not be written
+  std::optional<ExportInfo> info;        // Replaced
+};
+
+// Replaces the file at `path` by `bytes` unchanged through the safe writer
+// (core/data_file.h), when core::validateExport accepts them for
+// `serviceDate`. Rejected and WriteFailed leave the file byte for byte as it
+// was.
+ReplaceOutcome replaceIndicatorFile(const std::string& path, std::string_view bytes,
+                                    const std::optional<core::Date>& serviceDate);
 
 // One GET of a whole URL; no value when there was no answer (refused, time-out,
 // HTTP error). An empty body counts as no answer as well.
@@ -98,10 +91,14 @@ struct UpdateResult {
 };
 
 // The update window's chain without the window: check, and when the file is
-// missing its date or differs, request the export, download it, replace
-// zhibiao.ini in store.DataDir, check again. Stops after one download: a
-// second check that still finds another date is a failure, not a new
-// download. Sets store.IniBaseName to "zhibiao".
-UpdateResult runUpdate(core::LocalStore& store, std::string_view serviceHost, const Fetch& fetch);
+// missing its date or differs, request the export, download it, and replace
+// zhibiao.ini in store.DataDir when it is a sound export of the date the
+// service answered. Everything is decided before the file is replaced: a
+// failure leaves it byte for byte, and a replaced file is never reported as
+// a failure. A file that cannot be read is a failure (nothing is written).
+// `repair` downloads whatever the dates say. Sets store.IniBaseName to
+// "zhibiao".
+UpdateResult runUpdate(core::LocalStore& store, std::string_view serviceHost, const Fetch& fetch,
+                       bool repair = false);
 
 }  // namespace rongfan::update

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -23,6 +22,7 @@
 #include "shell/tray_window.h"
 #include "support/fake_browser.h"
 #include "support/recording_dialogs.h"
+#include "support/window_test.h"
 #include "ui/placeholder_edit.h"
 #include "ui/signal_label.h"
 #include "ui/vb_timer.h"
@@ -92,45 +92,32 @@ class CannedLoginServer {
 // The login window over a scripted browser (its loads advance by hand),
 // recorded message boxes, settings in memory, the real tray and stand-ins for
 // the windows it opens. The reference service knows two members.
-class LoginWindowTest : public ::testing::Test {
+class LoginWindowTest : public test::WindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    const QString members = dir.filePath("members.txt");
+    ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
+    const QString members = dataPath("members.txt");
     QFile file(members);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write((kMember + "\t" + kMemberPassword + "\tm@example.cn\n" + kExempt + "\t\n").c_str());
     file.close();
     service::ServiceOptions options;
-    options.port = 0;
     options.membersFile = members.toStdString();
-    service = std::make_unique<service::ReferenceService>(options);
-    ASSERT_TRUE(service->start()) << service->errorText();
+    ASSERT_TRUE(startService(options));
   }
 
-  std::string serviceHost() const { return "127.0.0.1:" + std::to_string(service->port()); }
-  std::string dataDir() const { return dir.path().toStdString() + "/"; }
-
   login& makeWindow(const std::string& host, QMap<QString, QString> remembered = {}) {
-    auto recorder = std::make_unique<test::RecordingDialogs>();
-    dialogs = recorder.get();
     auto memory = std::make_unique<MemorySettings>();
     memory->values = std::move(remembered);
     settings = memory.get();
     shell::Services services;
-    services.dialogs = std::move(recorder);
     services.settings = std::move(memory);
-    services.browsers = [](QWidget* parent) -> platform::BrowserView* {
-      return new FakeBrowser(FakeBrowser::Pace::Manual, parent);
-    };
-    shell::Configuration config;
-    config.DataDir = dataDir();
-    config.ServiceHost = host;
+    shell::Configuration config = configuration(host);
     config.RegistrationHost = "reg.example:81";
     config.SupportContact = "555";
     config.ExemptPhoneNumber = kExempt;
     config.BuiltinAccountCode = "rf";
-    program = std::make_unique<shell::Program>(config, std::move(services));
+    makeProgram(config, FakeBrowser::Pace::Manual, std::move(services));
     program->registerWindowClass<login>("login");
     program->registerWindowClass<shell::tray>("tray");
     program->registerWindow("main_zhishu", [](shell::Program&) -> QWidget* { return new QWidget; });
@@ -184,24 +171,19 @@ class LoginWindowTest : public ::testing::Test {
   }
   QString remembered(const char* key) const { return settings->value("Data", key); }
 
-  QTemporaryDir dir;
-  std::unique_ptr<service::ReferenceService> service;
-  std::unique_ptr<shell::Program> program;
-  test::RecordingDialogs* dialogs = nullptr;
   MemorySettings* settings = nullptr;
-  FakeBrowser* browser = nullptr;
   QStringList modeWords;  // what login_zhuce's Label10 was set to
 };
 
 TEST_F(LoginWindowTest, LoadWritesTheMarkerAndStartsTheCheckHalfASecondLater) {
-  QFile old(dir.filePath("err.txt"));
+  QFile old(dataPath("err.txt"));
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
   old.write("left from an earlier run");
   old.close();
 
   login& window = makeWindow(serviceHost());
-  EXPECT_TRUE(QFile::exists(dir.filePath("err.txt")));
-  EXPECT_EQ(QFile(dir.filePath("err.txt")).size(), 0);
+  EXPECT_TRUE(QFile::exists(dataPath("err.txt")));
+  EXPECT_EQ(QFile(dataPath("err.txt")).size(), 0);
 
   // An ellipse filling the box (5, 30)-(400, 300), give or take the
   // rasterisation of its edge; the box's corners are cut away.

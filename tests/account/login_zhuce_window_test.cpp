@@ -1,15 +1,10 @@
 #include "account/login_zhuce_window.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -22,29 +17,18 @@
 #include "reference_service.h"
 #include "shell/program.h"
 #include "support/recording_dialogs.h"
+#include "support/window_test.h"
 #include "ui/twips.h"
 
 namespace rongfan::account {
 namespace {
 
 using namespace std::chrono_literals;
+using test::refusedPort;
 
 const QString kFault = "通讯故障！请检查网络或者重试。";
 const std::string kPhone = "13800000000";
 const std::string kEmail = "someone@example.cn";
-
-// A port of 127.0.0.1 where nothing listens: connections are refused.
-int refusedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
 
 // Answers every request with one GBK body and records the request targets.
 class CannedService {
@@ -85,20 +69,11 @@ class CannedService {
   std::vector<std::string> targets_;
 };
 
-class LoginZhuceTest : public ::testing::Test {
+class LoginZhuceTest : public test::WindowTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(data.isValid()); }
-
   // A program on this service, with a stand-in login window.
   void start(const std::string& serviceHost, const std::string& loginUser = "") {
-    shell::Configuration config;
-    config.DataDir = data.path().toStdString() + "/";
-    config.ServiceHost = serviceHost;
-    shell::Services services;
-    auto recorder = std::make_unique<test::RecordingDialogs>();
-    dialogs = recorder.get();
-    services.dialogs = std::move(recorder);
-    program = std::make_unique<shell::Program>(config, std::move(services));
+    makeProgram(configuration(serviceHost));
     program->LoginUser = loginUser;
     program->registerWindow("login", [](shell::Program&) {
       auto* login = new QWidget;
@@ -128,12 +103,8 @@ class LoginZhuceTest : public ::testing::Test {
   void writeMembers(const std::string& text) {
     ASSERT_TRUE(core::writeFileAtomically(membersPath(), text));
   }
-  std::string membersPath() const { return data.filePath("members.txt").toStdString(); }
+  std::string membersPath() const { return dataPath("members.txt").toStdString(); }
   std::string members() const { return core::readFile(membersPath()).value_or("<none>"); }
-
-  QTemporaryDir data;
-  std::unique_ptr<shell::Program> program;
-  test::RecordingDialogs* dialogs = nullptr;
 };
 
 TEST_F(LoginZhuceTest, ModeWordLaysOutTheFormAndThePhoneBoxIsReadOnlyAtCreation) {
@@ -247,11 +218,9 @@ TEST_F(LoginZhuceTest, PasswordsWithUrlCharactersReachTheServiceWhole) {
   writeMembers("# phone\tpassword\temail\n" + kPhone + "\tsecret\t" + kEmail +
                "\n13900000000\tother\n");
   service::ServiceOptions options;
-  options.port = 0;
   options.membersFile = membersPath();
-  service::ReferenceService reference(options);
-  ASSERT_TRUE(reference.start()) << reference.errorText();
-  start("127.0.0.1:" + std::to_string(reference.port()), kPhone);
+  ASSERT_TRUE(startService(options));
+  start(serviceHost(), kPhone);
   login_zhuce* w = open();
 
   std::string current = "secret";

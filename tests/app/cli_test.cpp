@@ -1,17 +1,17 @@
 // The command-line tool as a user runs it: a real process, real files.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 
 #include "core/data_dir.h"
 #include "core/embedded_files.h"
-#include "core/system_text.h"
-#include "support/child_process.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -24,21 +24,37 @@ struct Result {
   std::string err;
 };
 
+std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
 class CliTest : public testing::Test {
  protected:
-  void SetUp() override { fs::create_directories(dir_ / "data"); }
+  void SetUp() override {
+    // A folder of its own: other checkouts run the same tests at the same time.
+    std::string pattern = (fs::temp_directory_path() / "rongfan-cli-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::create_directories(dir_ / "data");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
 
-  std::string dataDir() const { return rongfan::core::pathToUtf8(dir_ / "data"); }
+  std::string dataDir() const { return (dir_ / "data").string(); }
 
-  Result run(const std::vector<std::string>& args, const rongfan::test::Environment& env = {}) {
+  Result run(const std::vector<std::string>& args, const std::string& env = "") {
+    const char* other = std::getenv("RONGFAN_TEST_CLI");  // another build under test
+    std::string cmd = env + " " + (other && *other ? other : RONGFAN_CLI);
+    for (const auto& a : args) cmd += " " + quote(a);
     const fs::path out = dir_ / "out", err = dir_ / "err";
-    const rongfan::test::ChildResult child =
-        rongfan::test::runChild(RONGFAN_CLI, args, env, out, err);
+    cmd += " >" + quote(out.string()) + " 2>" + quote(err.string());
+    const int status = std::system(cmd.c_str());
     Result r;
-    r.crashed = !child.exited || child.code > 2;
-    r.code = child.code;
-    r.out = rongfan::core::readFile(rongfan::core::pathToUtf8(out)).value_or("<no output file>");
-    r.err = rongfan::core::readFile(rongfan::core::pathToUtf8(err)).value_or("<no error file>");
+    r.crashed = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) > 2);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = *rongfan::core::readFile(out.string());
+    r.err = *rongfan::core::readFile(err.string());
     return r;
   }
 
@@ -46,15 +62,12 @@ class CliTest : public testing::Test {
     ASSERT_TRUE(rongfan::core::writeFileAtomically(dataDir() + "/zhibiao.ini", bytes));
   }
 
-  // Chinese and a blank in the folder's name: it reaches the program as an
-  // argument and through the environment.
-  rongfan::test::TempDir temp_{"榕帆 cli"};
-  fs::path dir_ = temp_.path();
+  fs::path dir_;
 };
 
 TEST_F(CliTest, ChartJsonOfTheNewestDefaultWindow) {
   const Result r = run({"chart", "--month", "168", "--week", "298", "--json"},
-                       {{"RONGFAN_DATA_DIR", dataDir()}});
+                       "RONGFAN_DATA_DIR=" + quote(dataDir()));
   ASSERT_EQ(r.code, 0) << r.err;
   // No data file yet: the built-in one was written first.
   EXPECT_EQ(rongfan::core::readFile(dataDir() + "/zhibiao.ini"),
@@ -126,6 +139,41 @@ TEST_F(CliTest, MalformedFilesNeverCrashAnyCommand) {
   }
 }
 
+// Numbers beyond any real file are no values: they reach no arithmetic and
+// put no absurd key into the file.
+TEST_F(CliTest, AbsurdNumbersAreNoValues) {
+  const std::string good = std::string(*rongfan::core::embeddedFile("zhibiao.ini"));
+  std::string hugeIndicator = good;
+  hugeIndicator.replace(hugeIndicator.find("7:90.342"), 8, "7:" + std::string(300, '9'));
+  const std::string minRange =
+      "[yue]\r\nyn=1to-9223372036854775808\r\n[zhou]\r\nzn=1to-9223372036854775808\r\n";
+  const std::regex absurdKey("\n[yzYZ]-?[0-9]{10,}=");
+
+  for (const std::string& bytes : {hugeIndicator, minRange}) {
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"chart", "--json"},
+          std::vector<std::string>{"chart", "--month", "-9223372036854775808"},
+          std::vector<std::string>{"chart", "--week", "9223372036854775807"}}) {
+      writeData(bytes);
+      std::vector<std::string> args = {"--data-dir", dataDir()};
+      args.insert(args.end(), command.begin(), command.end());
+      const Result r = run(args);
+      SCOPED_TRACE(command.back());
+      EXPECT_FALSE(r.crashed) << r.err;
+      EXPECT_FALSE(
+          std::regex_search(*rongfan::core::readFile(dataDir() + "/zhibiao.ini"), absurdKey));
+      if (bytes == hugeIndicator && command.size() == 2) {
+        ASSERT_EQ(r.code, 0) << r.err;
+        // The newest month keeps the last indicator that was a number.
+        const auto points = nlohmann::json::parse(r.out)["month"]["points"];
+        EXPECT_EQ(points[130]["t"], points[129]["t"]);
+      } else {
+        EXPECT_EQ(r.code, 2);
+      }
+    }
+  }
+}
+
 TEST_F(CliTest, CipherUnescapeAndUsageErrors) {
   const Result enc = run({"encrypt", "13800000000{ssp}p&ss 密码"});
   ASSERT_EQ(enc.code, 0);
@@ -157,7 +205,7 @@ TEST_F(CliTest, CipherUnescapeAndUsageErrors) {
 }
 
 TEST_F(CliTest, MakeDataRebuildsTheBuiltInFile) {
-  const std::string out = rongfan::core::pathToUtf8(dir_ / "made.ini");
+  const std::string out = (dir_ / "made.ini").string();
   const Result r = run({"make-data", "--from", RONGFAN_SOURCE_DIR "/data/sse_composite_daily.csv",
                         "--until", "2012-12-4", "--out", out});
   ASSERT_EQ(r.code, 0) << r.err;

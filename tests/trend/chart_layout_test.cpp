@@ -1,6 +1,7 @@
 #include "trend/chart_layout.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <functional>
@@ -18,10 +19,10 @@ namespace fs = std::filesystem;
 class ChartLayoutTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("rongfan-chart-" +
-            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
+    // A folder of its own: other checkouts run the same tests at the same time.
+    std::string pattern = (fs::temp_directory_path() / "rongfan-chart-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
     fs::create_directories(dir_);
     store_.DataDir = dir_.string() + "/";
   }

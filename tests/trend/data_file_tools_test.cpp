@@ -1,6 +1,7 @@
 #include "trend/data_file_tools.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -9,8 +10,6 @@
 #include "core/data_dir.h"
 #include "core/embedded_files.h"
 #include "core/gbk.h"
-#include "core/system_text.h"
-#include "support/temp_dir.h"
 
 namespace rongfan::trend {
 namespace {
@@ -23,7 +22,16 @@ std::string embedded(std::string_view name) {
 
 class DataFileToolsTest : public ::testing::Test {
  protected:
-  void SetUp() override { dataDir_ = root_ + "/rongfan/"; }
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "data_file_tools_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    dataDir_ = root_ + "/rongfan/";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
 
   std::string file(std::string_view name) const {
     return core::readFile(dataDir_ + std::string(name)).value_or("<missing>");
@@ -32,30 +40,24 @@ class DataFileToolsTest : public ::testing::Test {
     ASSERT_TRUE(core::writeFileAtomically(dataDir_ + std::string(name), bytes));
   }
 
-  // A folder name in Chinese, with a blank: the files must land there on
-  // Windows too, where a narrow path would be read in the ANSI code page.
-  test::TempDir temp_{"榕帆 data_file_tools"};
-  std::string root_ = temp_.utf8();
+  std::string root_;
   std::string dataDir_;
 };
 
 TEST_F(DataFileToolsTest, ReleaseIntoAFolderThatDoesNotExistYet) {
-  ASSERT_TRUE(releaseIniFiles(dataDir_));
+  ASSERT_TRUE(releaseIniFiles(dataDir_, ReleaseMode::IfEmpty).released);
   EXPECT_EQ(file(IndicatorFileName), embedded("zhibiao.ini"));
   EXPECT_EQ(file(ReadMeFileName), embedded("1_说明_V3.2.txt"));
   EXPECT_EQ(file(QuestionsFileName), embedded("2_常见问题.txt"));
   // The principle text is written only when the user asks for it.
-  EXPECT_FALSE(fs::exists(core::pathFromUtf8(dataDir_ + "yuanli.txt")));
+  EXPECT_FALSE(fs::exists(dataDir_ + "yuanli.txt"));
 
   // Without the trailing separator the files land in the same place.
   const std::string bare = root_ + "/rongfan";
   EXPECT_TRUE(releasePrinciple(bare));
   EXPECT_EQ(file(PrincipleFileName), embedded("yuanli.txt"));
-  const auto samePlace = [](const std::string& a, const std::string& b) {
-    return core::pathFromUtf8(a).lexically_normal() == core::pathFromUtf8(b).lexically_normal();
-  };
-  EXPECT_TRUE(samePlace(principlePath(bare), dataDir_ + "yuanli.txt")) << principlePath(bare);
-  EXPECT_TRUE(samePlace(indicatorPath(bare), dataDir_ + "zhibiao.ini")) << indicatorPath(bare);
+  EXPECT_EQ(principlePath(bare), dataDir_ + "yuanli.txt");
+  EXPECT_EQ(indicatorPath(bare), dataDir_ + "zhibiao.ini");
 }
 
 TEST_F(DataFileToolsTest, ReleaseReplacesTheIndicatorFileButKeepsTheUsersTexts) {
@@ -64,8 +66,14 @@ TEST_F(DataFileToolsTest, ReleaseReplacesTheIndicatorFileButKeepsTheUsersTexts) 
   write(ReadMeFileName, "my notes");
   write(QuestionsFileName, "");  // even an empty file counts as present
 
-  ASSERT_TRUE(releaseIniFiles(dataDir_));
+  // The program's own release keeps a file with data; the user's restores
+  // the built-in copy and keeps the old one beside it.
+  ASSERT_TRUE(releaseIniFiles(dataDir_, ReleaseMode::IfEmpty).ok());
+  EXPECT_EQ(file(IndicatorFileName), larger);
+  EXPECT_EQ(file(IndicatorBackupName), "<missing>");
+  ASSERT_TRUE(releaseIniFiles(dataDir_, ReleaseMode::Restore).released);
   EXPECT_EQ(file(IndicatorFileName), embedded("zhibiao.ini"));
+  EXPECT_EQ(file(IndicatorBackupName), larger);
   EXPECT_EQ(file(ReadMeFileName), "my notes");
   EXPECT_EQ(file(QuestionsFileName), "");
 }
@@ -76,18 +84,17 @@ TEST_F(DataFileToolsTest, PrincipleOverwritesTheUsersEditCompletely) {
   write(PrincipleFileName, text + text + "\r\n我的笔记\r\n");
   ASSERT_TRUE(releasePrinciple(dataDir_));
   EXPECT_EQ(file(PrincipleFileName), text);
-  // No temporary file is left beside it.
+  // No temporary file is left beside it, only the lock file.
   int entries = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(core::pathFromUtf8(dataDir_)))
-    ++entries;
-  EXPECT_EQ(entries, 1);
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dataDir_)) ++entries;
+  EXPECT_EQ(entries, 2);
 }
 
 TEST_F(DataFileToolsTest, UnwritableFolderGivesFalse) {
   const std::string blocker = root_ + "/blocker";
   ASSERT_TRUE(core::writeFileAtomically(blocker, "a regular file"));
   const std::string underFile = blocker + "/rongfan/";
-  EXPECT_FALSE(releaseIniFiles(underFile));
+  EXPECT_FALSE(releaseIniFiles(underFile, ReleaseMode::IfEmpty).ok());
   EXPECT_FALSE(releasePrinciple(underFile));
   EXPECT_EQ(core::readFile(blocker), "a regular file");
 }

@@ -223,12 +223,16 @@ TEST_F(MainWindowTest, DamagedFileAtLoadAsksForTheRepair) {
       dataDir() + "zhibiao.ini",
       std::regex_replace(text, std::regex("\\nz298=[^\\r\\n]*"), "\nz298=garbage")));
   main_zhishu& w = makeWindow();
+  dialogs->answers = {false};  // no built-in copy in its place
   w.Form_Load();
   EXPECT_EQ(dialogs->messages(),
             QStringList{QStringLiteral("本地缓存数据错误,现在开始修复数据吗？")});
   EXPECT_TRUE(update()->isVisible());
   EXPECT_EQ(updateStates, (QStringList{QString(), QStringLiteral("修复")}));
-  EXPECT_FALSE(w.Frame1->hasChart());
+  // This stand-in repairs nothing: the newest readable week is shown.
+  EXPECT_EQ(dialogs->questions().size(), 1);
+  EXPECT_TRUE(w.Frame1->hasChart());
+  EXPECT_EQ(w.Text2->text(), "2012-11-30");
 }
 
 TEST_F(MainWindowTest, HoverIndexFromX) {

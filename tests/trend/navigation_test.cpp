@@ -1,6 +1,7 @@
 #include "trend/navigation.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <regex>
@@ -22,10 +23,10 @@ namespace fs = std::filesystem;
 class NavigationTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("rongfan-nav-" +
-            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
+    // A folder of its own: other checkouts run the same tests at the same time.
+    std::string pattern = (fs::temp_directory_path() / "rongfan-nav-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
     fs::create_directories(dir_);
     store_.DataDir = dir_.string() + "/";
   }
@@ -37,11 +38,15 @@ class NavigationTest : public testing::Test {
           store_, NavigationHooks{
                       nullptr,
                       [this] { ++redraws; },
-                      [this] { ++repairs; },
+                      [this] {
+                        ++repairs;
+                        return repairStarts;
+                      },
                       [this] {
                         ++releases;
                         if (releaseWorks)
                           releaseEmbeddedFile(store_.DataDir, "zhibiao.ini", "zhibiao.ini");
+                        return true;
                       },
                       [this](const std::string& text) { messages.push_back(text); },
                   });
@@ -71,6 +76,7 @@ class NavigationTest : public testing::Test {
   core::LocalStore store_;
   std::unique_ptr<PeriodNavigator> nav_;
   bool releaseWorks = true;
+  bool repairStarts = true;
   int redraws = 0;
   int repairs = 0;
   int releases = 0;

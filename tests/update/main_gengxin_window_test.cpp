@@ -1,14 +1,9 @@
 #include "update/main_gengxin_window.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QPalette>
-#include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -22,6 +17,7 @@
 #include "shell/program.h"
 #include "support/fake_browser.h"
 #include "support/recording_dialogs.h"
+#include "support/window_test.h"
 #include "ui/signal_label.h"
 #include "update/update_command.h"
 #include "update/update_protocol.h"
@@ -30,6 +26,7 @@ namespace rongfan::update {
 namespace {
 
 using namespace std::chrono_literals;
+using test::refusedPort;
 
 const QString kCheckFault = "核对大盘历史数据时发生通讯故障，请检查您的网络或者重试。";
 const QString kLocalBroken = "本地缓存数据错误，正在修复";
@@ -44,23 +41,10 @@ std::string dateAnswer(const std::string& date) {
 
 // A small export whose newest month and week carry `riqi`.
 std::string exportFile(const std::string& riqi) {
-  const std::string newest = "=1:" + riqi + " 2:1 3:1 4:1 5:2010.5 6:1 7:50.5 8:\r\n";
-  return "[yue]\r\nyn=1to2\r\nriqi=" + riqi +
-         "\r\ny1=1:2012-11-30 2:1 3:1 4:1 5:1980.1 6: 7: 8:\r\ny2" + newest +
-         "[zhou]\r\nzn=1to2\r\nz1=1:2012-11-30 2:1 3:1 4:1 5:1980.1 6: 7: 8:\r\nz2" + newest;
-}
-
-// A port of 127.0.0.1 where nothing listens: connections are refused.
-int refusedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  ::close(fd);
-  return ntohs(address.sin_port);
+  const std::string newest = "=1:" + riqi + " 2:2000 3:2020 4:1990 5:2010.5 6:1 7:50.5 8:\r\n";
+  const std::string oldest = "1=1:2012-11-30 2:1980 3:1990 4:1970 5:1980.1 6: 7: 8:\r\n";
+  return "[yue]\r\nyn=1to2\r\nriqi=" + riqi + "\r\ny" + oldest + "y2" + newest +
+         "[zhou]\r\nzn=1to2\r\nz" + oldest + "z2" + newest;
 }
 
 // A service with fixed answers to the newest-date query and the export.
@@ -107,31 +91,19 @@ class CannedService {
 
 // A program with the update window, a scripted browser, recorded messages
 // and a stand-in main window whose Label8 records what it is sent.
-class MainGengxinTest : public ::testing::Test {
+class MainGengxinTest : public test::WindowTest {
  protected:
   void start(const std::string& serviceHost, const char* dataFile = nullptr) {
     window = nullptr;
     program.reset();
     label8.clear();
-    data = std::make_unique<QTemporaryDir>();
-    ASSERT_TRUE(data->isValid());
-    iniPath = data->filePath("zhibiao.ini").toStdString();
+    ASSERT_NO_FATAL_FAILURE(newDataFolder());
+    iniPath = dataPath("zhibiao.ini").toStdString();
     if (dataFile) {
       ASSERT_TRUE(core::writeFileAtomically(iniPath, dataFile));
     }
 
-    shell::Configuration config;
-    config.DataDir = data->path().toStdString() + "/";
-    config.ServiceHost = serviceHost;
-    shell::Services services;
-    auto recorder = std::make_unique<test::RecordingDialogs>();
-    dialogs = recorder.get();
-    services.dialogs = std::move(recorder);
-    services.browsers = [this](QWidget* parent) {
-      browser = new test::FakeBrowser(test::FakeBrowser::Pace::Automatic, parent);
-      return browser;
-    };
-    program = std::make_unique<shell::Program>(config, std::move(services));
+    makeProgram(configuration(serviceHost));
     program->registerWindow("main_zhishu", [this](shell::Program&) {
       auto* main = new QWidget;
       // As after an earlier update: only emptying it first makes the next
@@ -157,22 +129,15 @@ class MainGengxinTest : public ::testing::Test {
   std::string fileBytes() const { return core::readFile(iniPath).value_or("<no file>"); }
   std::string fileDate() { return program->GetIniValue("yue", "riqi"); }
 
-  std::unique_ptr<QTemporaryDir> data;
   std::string iniPath;
-  std::unique_ptr<shell::Program> program;
-  test::RecordingDialogs* dialogs = nullptr;
-  test::FakeBrowser* browser = nullptr;
   main_gengxin* window = nullptr;
   QStringList label8;
 };
 
 TEST_F(MainGengxinTest, FirstShowDownloadsFromTheServiceAndSignalsTheMainWindowOnce) {
-  service::ServiceOptions options;
-  options.port = 0;
-  service::ReferenceService reference(options);
-  ASSERT_TRUE(reference.start()) << reference.errorText();
-  const std::string host = "127.0.0.1:" + std::to_string(reference.port());
-  httplib::Client client("127.0.0.1", reference.port());
+  ASSERT_TRUE(startService());
+  const std::string host = serviceHost();
+  httplib::Client client("127.0.0.1", reference->port());
   const auto exportAnswer = client.Get(std::string(kExportPath));
   const auto dateResult = client.Get(std::string(kNewestDatePath));
   ASSERT_TRUE(exportAnswer && dateResult);
@@ -283,15 +248,15 @@ TEST_F(MainGengxinTest, CannedAnswersEndTheChainWhereTheyShould) {
        1,
        builtIn,
        false},
-      {"still different after download",
+      {"export of another date",
        builtIn,
        dateAnswer("2013-1-4"),
        older,
-       {},
-       "请点击此处更新数据",
+       {kDownloadFault},
+       "通讯失败",
        "请点击更新",
        1,
-       older,
+       builtIn,
        false},
       {"file date not a date",
        brokenDate,
@@ -401,19 +366,17 @@ TEST_F(MainGengxinTest, AddressBarNavigates) {
   EXPECT_EQ(window->Timer2->interval(), 50);
 }
 
-TEST(UpdateCommand, UpdatesFromTheServiceThenFindsItselfCurrent) {
-  service::ServiceOptions options;
-  options.port = 0;
-  service::ReferenceService reference(options);
-  ASSERT_TRUE(reference.start()) << reference.errorText();
-  const std::string host = "127.0.0.1:" + std::to_string(reference.port());
-  httplib::Client client("127.0.0.1", reference.port());
+using UpdateCommand = test::WindowTest;
+
+TEST_F(UpdateCommand, UpdatesFromTheServiceThenFindsItselfCurrent) {
+  ASSERT_TRUE(startService());
+  const std::string host = serviceHost();
+  httplib::Client client("127.0.0.1", reference->port());
   const auto dateResult = client.Get(std::string(kNewestDatePath));
   ASSERT_TRUE(dateResult);
   const std::string serviceDate = *extractDateText(dateResult->body);
 
-  QTemporaryDir data;
-  const std::string dir = data.path().toStdString() + "/";
+  const std::string dir = dataDir();
   ASSERT_TRUE(core::writeFileAtomically(dir + "zhibiao.ini", builtInFile()));
   const auto run = [&](const std::string& serviceHost, int expectedCode) {
     std::ostringstream out;

@@ -1,6 +1,7 @@
 #include "update/update_protocol.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,8 +15,6 @@
 #include "core/data_dir.h"
 #include "core/embedded_files.h"
 #include "core/ini_store.h"
-#include "core/system_text.h"
-#include "support/temp_dir.h"
 #include "update/update_command.h"
 
 namespace rongfan::update {
@@ -29,16 +28,16 @@ std::string builtInFile() { return std::string(*core::embeddedFile("zhibiao.ini"
 std::string exportFile(const std::string& riqi) {
   return "[yue]\r\nyn=1to2\r\nyjiushuju=99\r\nriqi=" + riqi +
          "\r\n"
-         "y1=1:2012-11-30 2:1 3:1 4:1 5:1980.1 6: 7: 8:\r\n"
+         "y1=1:2012-11-30 2:1980 3:1990 4:1970 5:1980.1 6: 7: 8:\r\n"
          "y2=1:" +
          riqi +
-         " 2:1 3:1 4:1 5:2010.5 6:1 7:50.5 8:\r\n\r\n"
+         " 2:2000 3:2020 4:1990 5:2010.5 6:1 7:50.5 8:\r\n\r\n"
          "[zhou]\r\nzn=1to2\r\nzjiushuju=249\r\nriqi=" +
          riqi +
          "\r\n"
-         "z1=1:2012-11-30 2:1 3:1 4:1 5:1980.1 6: 7: 8:\r\n"
+         "z1=1:2012-11-30 2:1980 3:1990 4:1970 5:1980.1 6: 7: 8:\r\n"
          "z2=1:" +
-         riqi + " 2:1 3:1 4:1 5:2010.5 6:1 7:50.5 8:\r\n";
+         riqi + " 2:2000 3:2020 4:1990 5:2010.5 6:1 7:50.5 8:\r\n";
 }
 
 std::string dateAnswer(const std::string& date) {
@@ -92,51 +91,22 @@ TEST(NewestDateAnswer, DecidesInTheWindowsOrder) {
   EXPECT_EQ(checkAnswer(dateAnswer("2012-12-04"), "").serviceDate, "2012-12-04");
 }
 
-TEST(ExportInspection, AcceptsTheBuiltInFile) {
-  const auto info = inspectExport(builtInFile());
-  ASSERT_TRUE(info);
-  EXPECT_EQ(info->firstMonth, 1);
-  EXPECT_EQ(info->lastMonth, 168);
-  EXPECT_EQ(info->firstWeek, 1);
-  EXPECT_EQ(info->lastWeek, 298);
-  EXPECT_EQ(info->dateText, "2012-12-4");
-  EXPECT_EQ(info->date, (core::Date{2012, 12, 4}));
-}
-
-TEST(ExportInspection, RejectsWhatTheChartsCouldNotRead) {
-  const std::string good = exportFile("2013-1-4");
-  const auto replaced = [&](const std::string& from, const std::string& to) {
-    std::string s = good;
-    s.replace(s.find(from), from.size(), to);
-    return s;
-  };
-  const std::string builtIn = builtInFile();
-  const struct {
-    const char* what;
-    std::string bytes;
-  } cases[] = {
-      {"empty", ""},
-      {"error page", "<html><head><title>404 Not Found</title></head><body>404</body></html>"},
-      {"no riqi", replaced("riqi=2013-1-4\r\ny1", "y1")},
-      {"riqi not a date", replaced("riqi=2013-1-4\r\ny1", "riqi=soon\r\ny1")},
-      {"range without to", replaced("yn=1to2", "yn=12")},
-      {"range backwards", replaced("yn=1to2", "yn=2to1")},
-      {"range not numbers", replaced("yn=1to2", "yn=atob")},
-      {"newest month missing", replaced("yn=1to2", "yn=1to3")},
-      {"no week section", good.substr(0, good.find("[zhou]"))},
-      {"cut short", builtIn.substr(0, builtIn.size() / 2)},
-  };
-  ASSERT_TRUE(inspectExport(good));
-  for (const auto& c : cases) EXPECT_FALSE(inspectExport(c.bytes)) << c.what;
-}
-
 // A data folder of its own for each test.
 class DataFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override { path_ = core::pathToUtf8(dir_ / "zhibiao.ini"); }
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "update_protocol_test_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    path_ = (dir_ / "zhibiao.ini").string();
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
 
   void writeFile(const std::string& bytes) const {
-    std::ofstream(core::pathFromUtf8(path_), std::ios::binary) << bytes;
+    std::ofstream(path_, std::ios::binary) << bytes;
   }
   std::string fileBytes() const { return core::readFile(path_).value_or("<no file>"); }
   std::vector<std::string> folderEntries() const {
@@ -144,35 +114,43 @@ class DataFolderTest : public ::testing::Test {
     for (const auto& entry : fs::directory_iterator(dir_)) {
       names.push_back(entry.path().filename().string());
     }
+    std::sort(names.begin(), names.end());
     return names;
   }
 
-  test::TempDir temp_{"数据 update_protocol_test"};
-  fs::path dir_ = temp_.path();
+  fs::path dir_;
   std::string path_;
 };
 
 using ReplaceTest = DataFolderTest;
 
-TEST_F(ReplaceTest, ReplacesOnlyWithAReadableExportAndLeavesNoTemporaryFiles) {
+TEST_F(ReplaceTest, ReplacesOnlyWithASoundExportOfTheServicesDate) {
+  const core::Date day{2013, 1, 4};
   writeFile(builtInFile());
-  EXPECT_EQ(replaceIndicatorFile(path_, "<html>busy</html>"), ReplaceResult::Rejected);
+  EXPECT_EQ(replaceIndicatorFile(path_, "<html>busy</html>", day).result, ReplaceResult::Rejected);
+  EXPECT_EQ(replaceIndicatorFile(path_, exportFile("2013-1-3"), day).result,
+            ReplaceResult::Rejected);
   EXPECT_EQ(fileBytes(), builtInFile());
-  EXPECT_EQ(folderEntries(), std::vector<std::string>{"zhibiao.ini"});
 
   const std::string next = exportFile("2013-1-4");
-  EXPECT_EQ(replaceIndicatorFile(path_, next), ReplaceResult::Replaced);
+  const ReplaceOutcome done = replaceIndicatorFile(path_, next, day);
+  EXPECT_EQ(done.result, ReplaceResult::Replaced);
+  EXPECT_EQ(done.info->dateText, "2013-1-4");
   EXPECT_EQ(fileBytes(), next);
-  EXPECT_EQ(folderEntries(), std::vector<std::string>{"zhibiao.ini"});
+  // Only the lock file stays beside it.
+  EXPECT_EQ(folderEntries(), (std::vector<std::string>{".zhibiao.ini.lock", "zhibiao.ini"}));
 }
 
 TEST_F(ReplaceTest, AFolderThatCannotBeWrittenIsAWriteFailureNotABadExport) {
   // A file where the folder should be stops even a process that may write
   // everywhere.
   std::ofstream(dir_ / "blocked") << "x";
-  const std::string path = core::pathToUtf8(dir_ / "blocked" / "zhibiao.ini");
-  EXPECT_EQ(replaceIndicatorFile(path, exportFile("2013-1-4")), ReplaceResult::WriteFailed);
-  EXPECT_EQ(replaceIndicatorFile(path, "<html></html>"), ReplaceResult::WriteFailed);
+  const std::string path = (dir_ / "blocked" / "zhibiao.ini").string();
+  const ReplaceOutcome r = replaceIndicatorFile(path, exportFile("2013-1-4"), std::nullopt);
+  EXPECT_EQ(r.result, ReplaceResult::WriteFailed);
+  EXPECT_EQ(r.error->english(), "cannot write " + path + ": no such file or folder");
+  EXPECT_EQ(replaceIndicatorFile(path, "<html></html>", std::nullopt).result,
+            ReplaceResult::Rejected);
 }
 
 // A service scripted per path: the newest-date answers are given out in
@@ -235,7 +213,7 @@ TEST_F(RunUpdateTest, ChecksDownloadsOnceAndReports) {
        UpdateStatus::Updated,
        "2012-12-4",
        "2013-1-4",
-       {D, R, E, D},
+       {D, R, E},
        After::Export},
       {"no file",
        false,
@@ -244,7 +222,7 @@ TEST_F(RunUpdateTest, ChecksDownloadsOnceAndReports) {
        UpdateStatus::Updated,
        "",
        "2013-1-4",
-       {D, R, E, D},
+       {D, R, E},
        After::Export},
       {"no answer",
        true,
@@ -273,34 +251,27 @@ TEST_F(RunUpdateTest, ChecksDownloadsOnceAndReports) {
        "2012-12-4",
        {D, R, E},
        After::Unchanged},
-      {"still different",
+      // Decided before the file is replaced: an export of another date
+      // leaves the old file.
+      {"export of another date",
        true,
        {dateAnswer("2013-1-4")},
        exportFile("2013-1-1"),
        UpdateStatus::Failed,
        "2012-12-4",
-       "2013-1-1",
-       {D, R, E, D},
-       After::Export},
-      {"silent afterwards",
-       true,
-       {dateAnswer("2013-1-4"), std::nullopt},
-       exportFile("2013-1-4"),
-       UpdateStatus::Failed,
        "2012-12-4",
-       "2013-1-4",
-       {D, R, E, D},
-       After::Export},
+       {D, R, E},
+       After::Unchanged},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::error_code ec;
-    fs::remove(core::pathFromUtf8(path_), ec);
+    fs::remove(path_, ec);
     if (c.builtIn) writeFile(builtInFile());
     const std::string before = fileBytes();
     ScriptedService service{c.dates, c.exportBody, {}};
     core::LocalStore store;
-    store.DataDir = temp_.utf8() + "/";
+    store.DataDir = dir_.string() + "/";
     store.IniBaseName = "wenda";
 
     const UpdateResult r = runUpdate(store, "svc:1", service.fetch());
@@ -342,16 +313,16 @@ TEST_F(UpdateCommandTest, PrintsOneLineAndExitsByOutcome) {
     ScriptedService service{{c.date}, exportFile("2013-1-4"), {}};
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(runUpdateCommand(c.args, out, err, temp_.utf8(), service.fetch()), c.code);
+    EXPECT_EQ(runUpdateCommand(c.args, out, err, dir_.string(), service.fetch()), c.code);
     EXPECT_EQ(out.str(), c.out);
     EXPECT_EQ(err.str().empty(), c.code != 2) << err.str();
   }
 
-  fs::remove(core::pathFromUtf8(path_));
+  fs::remove(path_);
   ScriptedService service{{dateAnswer("2013-1-4")}, exportFile("2013-1-4"), {}};
   std::ostringstream out;
   std::ostringstream err;
-  EXPECT_EQ(runUpdateCommand({"--service-host", "svc:1"}, out, err, temp_.utf8(), service.fetch()),
+  EXPECT_EQ(runUpdateCommand({"--service-host", "svc:1"}, out, err, dir_.string(), service.fetch()),
             0);
   EXPECT_EQ(out.str(), "updated (none) -> 2013-1-4\n");
 }

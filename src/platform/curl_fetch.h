@@ -1,5 +1,6 @@
-// The command line's fetch: one GET over libcurl, bounded like the windows'
-// transfers, without Qt.
+// The program's GET over libcurl, without Qt: the options every transfer sets
+// (HttpTransfer's as well as the command line's) and the plain fetch that
+// "rongfan-cli update" uses.
 #pragma once
 
 #include <curl/curl.h>
@@ -8,13 +9,13 @@
 #include <optional>
 #include <string>
 
-namespace rongfan::update {
+namespace rongfan::platform {
 
 inline constexpr std::size_t kMaxAnswerBytes = 32u * 1024u * 1024u;
 inline constexpr long kMaxRedirects = 5;
 
 // The options every GET of the program sets on a libcurl handle, the
-// windows' HttpTransfer as well as this fetch: a plain GET of the URL as
+// windows' HttpTransfer as well as curlFetch: a plain GET of the URL as
 // written (not normalised), http and https only (redirects too), at most
 // kMaxRedirects redirects, one time-out for the whole transfer (60 s when 0 or
 // less), answers bounded to kMaxAnswerBytes by their declared length, no
@@ -27,4 +28,4 @@ void setGetOptions(CURL* handle, long timeoutSeconds);
 std::optional<std::string> curlFetch(const std::string& url, std::string* error = nullptr,
                                      long timeoutSeconds = 60);
 
-}  // namespace rongfan::update
+}  // namespace rongfan::platform

@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <string_view>
 
+#include "app/windows_qt.h"
 #include "core/data_dir.h"
 #include "core/embedded_files.h"
 #include "core/indicator_file.h"
 #include "core/ini_store.h"
 #include "reference_service.h"
 #include "shell/program.h"
+#include "shell/routing.h"
 #include "shell/routing_qt.h"
 #include "support/fake_browser.h"
 #include "support/recording_dialogs.h"
@@ -27,6 +30,31 @@ namespace {
 
 using test::FakeBrowser;
 using test::RecordingDialogs;
+
+// The shell asks for windows by name only: each name it uses must give the
+// window of that name.
+TEST(ProgramWindows, EachNameGivesTheWindowOfThatName) {
+  QTemporaryDir tmp;
+  Configuration config;
+  config.DataDir = core::withTrailingSeparator(tmp.path().toStdString());
+  config.ServiceHost = "127.0.0.1:1";
+  Services services;
+  services.dialogs = std::make_unique<RecordingDialogs>();
+  services.browsers = [](QWidget* parent) -> platform::BrowserView* {
+    return new FakeBrowser(FakeBrowser::Pace::Automatic, parent);
+  };
+  Program program(config, std::move(services));
+  app::registerProgramWindows(program);
+
+  std::vector<std::string_view> names(kRoutedWindows.begin(), kRoutedWindows.end());
+  names.insert(names.end(), {"tray", "setup", "login_zhuce", "guanyu"});
+  for (const std::string_view name : names) {
+    const QWidget* w = program.window(std::string(name));
+    ASSERT_NE(w, nullptr) << name;
+    const std::string className = w->metaObject()->className();
+    EXPECT_TRUE(className.ends_with("::" + std::string(name))) << name << " gave " << className;
+  }
+}
 
 TEST(ProgramWindows, UpdateChainRedrawsTheChartsFromTheServicesNewestWeek) {
   QTemporaryDir tmp;
@@ -50,7 +78,7 @@ TEST(ProgramWindows, UpdateChainRedrawsTheChartsFromTheServicesNewestWeek) {
     return new FakeBrowser(FakeBrowser::Pace::Automatic, parent);
   };
   Program program(config, std::move(services));
-  registerProgramWindows(program);
+  app::registerProgramWindows(program);
 
   startAsGuest(program);
   auto* main = program.windowAs<trend::main_zhishu>("main_zhishu");
@@ -74,7 +102,8 @@ TEST(ProgramWindows, UpdateChainRedrawsTheChartsFromTheServicesNewestWeek) {
   EXPECT_EQ(main->Label8->text(), "更新完成");
   EXPECT_EQ(main->Text3->text().toStdString(), weeks->last);
   EXPECT_EQ(main->Timer_update->interval(), 20000);
-  for (const auto& box : boxes->boxes) ADD_FAILURE() << "unexpected message: " << box.text.toStdString();
+  for (const auto& box : boxes->boxes)
+    ADD_FAILURE() << "unexpected message: " << box.text.toStdString();
 }
 
 TEST(ProgramWindows, MinimisingHidesIntoTheTrayOnlyWhereThereIsOne) {
@@ -87,7 +116,7 @@ TEST(ProgramWindows, MinimisingHidesIntoTheTrayOnlyWhereThereIsOne) {
   Services services;
   services.dialogs = std::make_unique<RecordingDialogs>();
   Program program(config, std::move(services));
-  registerProgramWindows(program);
+  app::registerProgramWindows(program);
   auto* main = program.windowAs<trend::main_zhishu>("main_zhishu");
   main->show();
 

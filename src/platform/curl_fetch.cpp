@@ -1,15 +1,12 @@
-#include "update/curl_fetch.h"
+#include "platform/curl_fetch.h"
 
 #include <curl/curl.h>
 
 #include <cstddef>
 #include <memory>
 #include <mutex>
-#include <ostream>
 
-#include "update/update_command.h"
-
-namespace rongfan::update {
+namespace rongfan::platform {
 
 namespace {
 
@@ -73,18 +70,4 @@ std::optional<std::string> curlFetch(const std::string& url, std::string* error,
   return body;
 }
 
-// The command's real fetch lives here, beside libcurl, so that the window-free
-// library does not need it.
-int runUpdateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                     const std::string& dataDir) {
-  // Every failure the chain reports as "no answer" ends right after the
-  // fetch that failed, so the last transfer's error is the one to show.
-  std::string lastError;
-  const Fetch fetch = [&lastError](const std::string& url) {
-    lastError.clear();
-    return curlFetch(url, &lastError);
-  };
-  return runUpdateCommand(args, out, err, dataDir, fetch, &lastError);
-}
-
-}  // namespace rongfan::update
+}  // namespace rongfan::platform

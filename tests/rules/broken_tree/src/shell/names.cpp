@@ -1,0 +1,2 @@
+#include "shell/names.h"
+#include "trend/window.h"

@@ -39,10 +39,12 @@ if [ "$status" -ne 0 ]; then
   echo "run_under_wine: $(basename "$1") ended with status $status"
   exit "$status"
 fi
-# A skipped test prints "file:line: Skipped", its reason, then "[  SKIPPED ]".
-awk '
+# A skipped test prints "file:line: Skipped", its reason, then "[  SKIPPED ]";
+# a skipped row of a table test prints "[ SKIPPED  ] row: reason".
+tr -d '\r' <"$log" | awk '
+  /^\[ SKIPPED  \]/ { print; next }
   /: Skipped$/ { reason = ""; inskip = 1; next }
   inskip && /^\[  SKIPPED \]/ { print $0 " --" reason; inskip = 0; next }
   inskip { reason = reason " " $0; next }
   /^\[==========\]/ || /^\[  PASSED  \]/ || /^\[  FAILED  \]/ { print }
-' "$log" | tr -d '\r'
+'

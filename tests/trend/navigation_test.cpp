@@ -1,7 +1,6 @@
 #include "trend/navigation.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <regex>
@@ -11,6 +10,7 @@
 #include "core/data_dir.h"
 #include "core/embedded_files.h"
 #include "core/ini_store.h"
+#include "support/temp_dir.h"
 #include "trend/embedded_release.h"
 
 namespace rongfan::trend {
@@ -22,15 +22,7 @@ namespace fs = std::filesystem;
 // window.
 class NavigationTest : public testing::Test {
  protected:
-  void SetUp() override {
-    // A folder of its own: other checkouts run the same tests at the same time.
-    std::string pattern = (fs::temp_directory_path() / "rongfan-nav-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::create_directories(dir_);
-    store_.DataDir = dir_.string() + "/";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { store_.DataDir = dir_.string() + "/"; }
 
   PeriodNavigator& navigator() {
     if (!nav_) {
@@ -72,7 +64,8 @@ class NavigationTest : public testing::Test {
     navigator().newestClose();
   }
 
-  fs::path dir_;
+  test::TempDir temp_{"rongfan-nav"};
+  fs::path dir_ = temp_.path();
   core::LocalStore store_;
   std::unique_ptr<PeriodNavigator> nav_;
   bool releaseWorks = true;

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ make pkg-config git
   libgtest-dev libbenchmark-dev nlohmann-json3-dev
   qt6-base-dev qt6-webengine-dev qt6-qpa-plugins
-  libcurl4-openssl-dev libcpp-httplib-dev
+  libcurl4-openssl-dev libcpp-httplib-dev libssl-dev libsqlite3-dev libsodium-dev
   xvfb xauth fonts-noto-cjk imagemagick
   g++-mingw-w64-x86-64-posix wine64
 )

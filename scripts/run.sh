@@ -25,11 +25,11 @@ trap cleanup EXIT
 if listening; then
   echo "rongfan-service: something already listens on 127.0.0.1:$port; using it"
 else
-  # The demo members (data/demo_members.txt) are copied beside the build, so
-  # that password changes made while trying the program stay out of the tree.
-  members="$build/members.txt"
-  [ -f "$members" ] || cp data/demo_members.txt "$members"
-  "./$build/rongfan-service" --port "$port" --members "$members" &
+  # The demo member (data/demo_members.txt) is imported into a members
+  # database beside the build, so that password changes made while trying
+  # the program stay out of the tree (and survive the next run).
+  "./$build/rongfan-service" --port "$port" --db "$build/service/members.db" \
+    --members data/demo_members.txt &
   service_pid=$!
   for _ in $(seq 1 50); do
     listening && break

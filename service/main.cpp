@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -16,8 +17,22 @@ using rongfan::service::ReferenceService;
 using rongfan::service::ServiceOptions;
 
 const char* const Usage =
-    "usage: rongfan-service [--host ADDR] [--port N] [--data CSV] [--members FILE]\n"
+    "usage: rongfan-service [--host ADDR] [--port N] [--data CSV] [--db FILE]\n"
+    "                       [--members FILE.txt] [--cert FILE --key FILE]\n"
     "                       [--version-answer TEXT] [--log]\n";
+
+// $XDG_DATA_HOME/rongfan-service/members.db, else under ~/.local/share.
+std::string defaultDatabase() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  std::string base;
+  if (data && *data) {
+    base = data;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::string(home && *home ? home : ".") + "/.local/share";
+  }
+  return base + "/rongfan-service/members.db";
+}
 
 struct UsageError {
   std::string message;
@@ -49,6 +64,7 @@ int parsePort(const std::string& text) {
 
 ServiceOptions parseOptions(const std::vector<std::string>& args) {
   ServiceOptions options;
+  options.databaseFile = defaultDatabase();
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (auto v = optionValue(args, i, "--host")) {
       options.host = *v;
@@ -56,8 +72,15 @@ ServiceOptions parseOptions(const std::vector<std::string>& args) {
       options.port = parsePort(*p);
     } else if (auto d = optionValue(args, i, "--data")) {
       options.dataCsv = *d;
+    } else if (auto db = optionValue(args, i, "--db")) {
+      if (db->empty()) throw UsageError{"--db needs a file name (or :memory:)"};
+      options.databaseFile = *db == ":memory:" ? std::string() : *db;
     } else if (auto m = optionValue(args, i, "--members")) {
       options.membersFile = *m;
+    } else if (auto c = optionValue(args, i, "--cert")) {
+      options.certFile = *c;
+    } else if (auto k = optionValue(args, i, "--key")) {
+      options.keyFile = *k;
     } else if (auto a = optionValue(args, i, "--version-answer")) {
       options.versionAnswer = *a;
     } else if (args[i] == "--log") {
@@ -65,6 +88,9 @@ ServiceOptions parseOptions(const std::vector<std::string>& args) {
     } else {
       throw UsageError{"unknown argument " + args[i]};
     }
+  }
+  if (options.certFile.empty() != options.keyFile.empty()) {
+    throw UsageError{"--cert and --key go together"};
   }
   return options;
 }

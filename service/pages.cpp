@@ -320,7 +320,7 @@ std::string passwordChangeAnswer(PasswordChange result) {
       text = "新密码为空或与旧密码相同，没有修改。";
       break;
     case PasswordChange::Unstorable:
-      text = "新密码不能含有制表符或换行。";
+      text = "新密码含有无法保存的字符（制表符、换行或GBK以外的字符），没有修改。";
       break;
     case PasswordChange::WriteFailed:
       text = "会员资料无法保存，请稍后再试。";
@@ -329,8 +329,15 @@ std::string passwordChangeAnswer(PasswordChange result) {
   return htmlPage("用户修改密码", std::string("<p>") + text + "</p>");
 }
 
+std::string tooManyFailuresAnswer(std::string_view title) {
+  return htmlPage(title, "<p>失败次数过多，请稍后再试：密码错误。</p>");
+}
+
 std::string errorPage(int status, std::string_view reason) {
-  const char* title = status == 404 ? "找不到页面" : status == 400 ? "错误的请求" : "服务器错误";
+  const char* title = status == 404   ? "找不到页面"
+                      : status == 400 ? "错误的请求"
+                      : status == 416 ? "无法满足的字节范围"
+                                      : "服务器错误";
   return htmlPage(title, "<p>" + std::to_string(status) + " " + htmlEscape(reason) + "</p>");
 }
 

@@ -54,6 +54,9 @@ std::string exportDonePage(const core::Date& newest);
 std::string loginAnswer(LoginCheck result, std::string_view phone);
 std::string memberPage(const Member& member);
 std::string passwordChangeAnswer(PasswordChange result);
+// The answer while a phone number or an address has too many failed logins:
+// it holds the failure keyword "密码错误", as a wrong password does.
+std::string tooManyFailuresAnswer(std::string_view title);
 
 // The page of a refused request: "400", "404" or "500" with a reason.
 std::string errorPage(int status, std::string_view reason);

@@ -11,6 +11,7 @@
 #include "account/cipher.h"
 #include "core/gbk.h"
 #include "core/history.h"
+#include "login_limiter.h"
 #include "members.h"
 #include "pages.h"
 #include "query.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr const char* ContentType = "text/html; charset=gbk";
 constexpr std::string_view CredentialSeparator = "{ssp}";
+constexpr std::string_view LoginPath = "/gegu/login_yanzheng.asp";
+constexpr std::string_view PasswordChangePath = "/gegu/mima_xiugai_.asp";
 
 struct Answer {
   int status = 200;
@@ -43,17 +46,20 @@ std::string reachableHost(const std::string& host) {
 }  // namespace
 
 struct ReferenceService::Impl {
-  explicit Impl(ServiceOptions o) : options(std::move(o)), members(options.membersFile) {}
+  explicit Impl(ServiceOptions o)
+      : options(std::move(o)), limiter(options.failedLoginLimit, options.failedLoginWindow) {}
 
   ServiceOptions options;
-  MemberStore members;
+  std::unique_ptr<MemberStore> members;
+  LoginLimiter limiter;
 
   // Made once from the daily history at the first start.
   bool dataLoaded = false;
   std::string exportBytes;
   MarketSummary market;
 
-  std::unique_ptr<httplib::Server> server;
+  std::unique_ptr<HardenedServer> server;
+  bool tls = false;
   std::thread thread;
   std::atomic<bool> listenEnded{false};
   int port = 0;
@@ -61,9 +67,10 @@ struct ReferenceService::Impl {
   std::mutex logMutex;
 
   bool loadData();
-  Answer route(const std::string& path, std::string_view rawQuery);
-  Answer login(const Query& query);
-  Answer changePassword(const Query& query);
+  bool openMembers();
+  Answer route(const httplib::Request& req);
+  Answer login(const Query& query, const std::string& address);
+  Answer changePassword(const Query& query, const std::string& address);
   void log(const httplib::Request& req, const httplib::Response& res);
 };
 
@@ -93,7 +100,20 @@ bool ReferenceService::Impl::loadData() {
   return true;
 }
 
-Answer ReferenceService::Impl::login(const Query& query) {
+bool ReferenceService::Impl::openMembers() {
+  if (members) return true;
+  try {
+    auto store = std::make_unique<MemberStore>(options.databaseFile);
+    if (!options.membersFile.empty()) store->importText(options.membersFile);
+    members = std::move(store);
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+  return true;
+}
+
+Answer ReferenceService::Impl::login(const Query& query, const std::string& address) {
   const std::optional<std::string> token = query.value("vb6");
   if (!token || token->empty()) return refused(400, "缺少登录凭据（参数 vb6）");
   const account::DecryptResult plain = account::Decrypt(*token, account::LoginKey);
@@ -103,15 +123,21 @@ Answer ReferenceService::Impl::login(const Query& query) {
   const std::string phone = plain.text.substr(0, separator);
   const std::string password = plain.text.substr(separator + CredentialSeparator.size());
 
-  const std::optional<Member> member = members.find(phone);
-  const LoginCheck result = checkLogin(member, password);
+  const auto now = LoginLimiter::Clock::now();
+  if (!limiter.allowed(phone, address, now)) return page(tooManyFailuresAnswer("登录验证"));
+  const LoginCheck result = members->checkLogin(phone, password);
+  if (result == LoginCheck::Success) {
+    limiter.recordSuccess(phone);
+  } else {
+    limiter.recordFailure(phone, address, now);
+  }
   if (result == LoginCheck::Success && query.value("from") == "index.asp") {
-    return page(memberPage(*member));
+    if (const std::optional<Member> member = members->find(phone)) return page(memberPage(*member));
   }
   return page(loginAnswer(result, phone));
 }
 
-Answer ReferenceService::Impl::changePassword(const Query& query) {
+Answer ReferenceService::Impl::changePassword(const Query& query, const std::string& address) {
   std::string values[4];
   const char* const names[4] = {"zhanghao", "pass", "email", "pass_new"};
   for (int i = 0; i < 4; ++i) {
@@ -119,14 +145,27 @@ Answer ReferenceService::Impl::changePassword(const Query& query) {
     if (!value) return refused(400, std::string("缺少参数 ") + names[i]);
     values[i] = std::move(*value);
   }
-  const PasswordChange result = members.changePassword(values[0], values[1], values[2], values[3]);
-  const int status = result == PasswordChange::Unstorable    ? 400
-                     : result == PasswordChange::WriteFailed ? 500
-                                                             : 200;
-  return page(passwordChangeAnswer(result), status);
+  // The old password is guessed as a login is: the same count applies.
+  const auto now = LoginLimiter::Clock::now();
+  if (!limiter.allowed(values[0], address, now)) {
+    return page(tooManyFailuresAnswer("用户修改密码"));
+  }
+  const PasswordChange result = members->changePassword(values[0], values[1], values[2], values[3]);
+  if (result == PasswordChange::WrongPassword || result == PasswordChange::NotRegistered) {
+    limiter.recordFailure(values[0], address, now);
+  }
+  return page(passwordChangeAnswer(result), result == PasswordChange::WriteFailed ? 500 : 200);
 }
 
-Answer ReferenceService::Impl::route(const std::string& path, std::string_view rawQuery) {
+Answer ReferenceService::Impl::route(const httplib::Request& req) {
+  if (HardenedServer::rangesRefused(req)) {
+    return refused(416, "一次请求最多一个字节范围（Range）");
+  }
+  const std::string& path = req.path;
+  const std::size_t mark = req.target.find('?');
+  const std::string_view rawQuery = mark == std::string::npos
+                                        ? std::string_view{}
+                                        : std::string_view(req.target).substr(mark + 1);
   if (path == "/blank.htm") return {};
   if (path == "/dapan/1210zuixin_rq.asp") return page(newestDateScript(market.newest));
   if (path == "/dapan/daochu_zhibiao.asp") return page(exportDonePage(market.newest));
@@ -135,8 +174,8 @@ Answer ReferenceService::Impl::route(const std::string& path, std::string_view r
     return page(options.versionAnswer.empty() ? defaultVersionAnswer() : options.versionAnswer);
   }
   if (path == "/gegu/gupiao_jihua_.asp") return page(planAnswer(planLines()));
-  if (path == "/gegu/login_yanzheng.asp") return login(Query::parse(rawQuery));
-  if (path == "/gegu/mima_xiugai_.asp") return changePassword(Query::parse(rawQuery));
+  if (path == LoginPath) return login(Query::parse(rawQuery), req.remote_addr);
+  if (path == PasswordChangePath) return changePassword(Query::parse(rawQuery), req.remote_addr);
   if (path == "/img.asp") {
     const std::optional<std::string> name = Query::parse(rawQuery).value("src");
     if (!name || name->empty()) return refused(400, "缺少图片名（参数 src）");
@@ -154,11 +193,17 @@ Answer ReferenceService::Impl::route(const std::string& path, std::string_view r
 }
 
 void ReferenceService::Impl::log(const httplib::Request& req, const httplib::Response& res) {
-  const std::string line = req.remote_addr + " " + req.method + " " + req.target + " " +
-                           std::to_string(res.status) + " " + std::to_string(res.body.size()) +
-                           "\n";
+  // The query of the credential requests holds the token or the passwords.
+  const bool secret = req.path == LoginPath || req.path == PasswordChangePath;
+  const std::string line = req.remote_addr + " " + req.method + " " +
+                           (secret ? req.path : req.target) + " " + std::to_string(res.status) +
+                           " " + std::to_string(res.body.size()) + "\n";
   std::lock_guard lock(logMutex);
-  std::fputs(line.c_str(), stderr);
+  if (options.logSink) {
+    options.logSink(line);
+  } else {
+    std::fputs(line.c_str(), stderr);
+  }
 }
 
 ReferenceService::ReferenceService(ServiceOptions options)
@@ -170,17 +215,20 @@ bool ReferenceService::start() {
   Impl& d = *impl_;
   if (d.server) return true;
   d.error.clear();
-  if (!d.loadData()) return false;
+  if (!d.loadData() || !d.openMembers()) return false;
 
-  auto server = std::make_unique<httplib::Server>();
+  auto server = std::make_unique<HardenedServer>(d.options.limits);
+  if (!d.options.certFile.empty() || !d.options.keyFile.empty()) {
+    if (d.options.certFile.empty() || d.options.keyFile.empty()) {
+      d.error = "HTTPS needs both a certificate and its key";
+      return false;
+    }
+    if (!server->useTls(d.options.certFile, d.options.keyFile, d.error)) return false;
+  }
   server->Get(".*", [&d](const httplib::Request& req, httplib::Response& res) {
-    const std::size_t mark = req.target.find('?');
-    const std::string_view rawQuery = mark == std::string::npos
-                                          ? std::string_view{}
-                                          : std::string_view(req.target).substr(mark + 1);
     Answer answer;
     try {
-      answer = d.route(req.path, rawQuery);
+      answer = d.route(req);
     } catch (const std::exception& e) {
       answer = refused(500, e.what());
     }
@@ -201,8 +249,10 @@ bool ReferenceService::start() {
     int yes = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
-  // Short keep-alive, so that stop() does not wait long for idle clients.
-  server->set_keep_alive_timeout(1);
+  server->set_payload_max_length(d.options.limits.maxRequestBytes);
+  // Fewer new connections (and TLS handshakes) per client; an idle one is
+  // still closed after the keep-alive time-out.
+  server->set_keep_alive_max_count(100);
   if (d.options.log) {
     server->set_logger(
         [&d](const httplib::Request& req, const httplib::Response& res) { d.log(req, res); });
@@ -214,10 +264,11 @@ bool ReferenceService::start() {
   } else if (server->bind_to_port(d.options.host, d.options.port)) {
     bound = d.options.port;
   }
-  if (bound <= 0) {
+  if (bound <= 0 || !server->widenBacklog()) {
     d.error = "cannot listen on " + d.options.host + ":" + std::to_string(d.options.port);
     return false;
   }
+  d.tls = server->tls();
   d.port = bound;
   d.server = std::move(server);
   d.listenEnded = false;
@@ -244,7 +295,8 @@ void ReferenceService::stop() {
 int ReferenceService::port() const { return impl_->port; }
 
 std::string ReferenceService::baseUrl() const {
-  return "http://" + reachableHost(impl_->options.host) + ":" + std::to_string(impl_->port);
+  return (impl_->tls ? "https://" : "http://") + reachableHost(impl_->options.host) + ":" +
+         std::to_string(impl_->port);
 }
 
 std::string ReferenceService::errorText() const { return impl_->error; }

@@ -220,7 +220,7 @@ bool main_zhishu::offerBuiltInCopy() {
   damageReported_ = true;
   const std::string dir = program_.DataDir();
   const QString text = QStringLiteral(
-                           "数据文件 %1 修复后仍有错误。\r\n"
+                           "数据文件 %1 仍有错误，修复没有成功。\r\n"
                            "是否用程序内置的数据（截至2012-12-4）替换它，即“释放ini”？"
                            "原文件将另存为 %2。\r\n选择“否”将显示文件中仍可读取的部分。")
                            .arg(QString::fromStdString(indicatorPath(dir)),

@@ -58,15 +58,10 @@ void PeriodNavigator::newestCloseAttempt(bool afterRelease) {
   }
 
   setMonthSerial(lastMonth);
-  auto monthDate = readDate("yue", "y", *lastMonth);
-  if (!monthDate) {
-    if (repair()) return;
-    const auto found = newestReadable("yue", "y", *lastMonth);
-    if (!found) return;
-    setMonthSerial(found->first);
-    monthDate = found->second;
-  }
-  setMonthDate(*monthDate);
+  const auto month = newestDate("yue", "y", *lastMonth);
+  if (!month) return;
+  setMonthSerial(month->first);
+  setMonthDate(month->second);
 
   const auto lastWeek = rangeEnd(store_, "zhou", "ZN", true);
   if (!lastWeek) {
@@ -75,19 +70,14 @@ void PeriodNavigator::newestCloseAttempt(bool afterRelease) {
     return;
   }
   setWeekSerial(lastWeek);
-  auto weekDate = readDate("zhou", "z", *lastWeek);
-  if (!weekDate) {
-    if (repair()) return;
-    const auto found = newestReadable("zhou", "z", *lastWeek);
-    if (!found) return;
-    setWeekSerial(found->first);
-    weekDate = found->second;
-  }
+  const auto week = newestDate("zhou", "z", *lastWeek);
+  if (!week) return;
+  setWeekSerial(week->first);
 
-  if (*weekDate == state_.weekDate) {
+  if (week->second == state_.weekDate) {
     if (state_.popupFlag != PopupSuppressed && hooks_.message) hooks_.message("已经是本周");
   } else {
-    setWeekDate(*weekDate);
+    setWeekDate(week->second);
     call(hooks_.redraw);
   }
   setNewestEnabled(false);
@@ -182,6 +172,14 @@ std::optional<std::pair<long, std::string>> PeriodNavigator::newestReadable(
     if (auto date = readDate(section, prefix, serial)) return std::pair{serial, std::move(*date)};
   }
   return std::nullopt;
+}
+
+std::optional<std::pair<long, std::string>> PeriodNavigator::newestDate(std::string_view section,
+                                                                        std::string_view prefix,
+                                                                        long last) {
+  if (auto date = readDate(section, prefix, last)) return std::pair{last, std::move(*date)};
+  if (repair()) return std::nullopt;
+  return newestReadable(section, prefix, last);
 }
 
 bool PeriodNavigator::repair() { return !hooks_.repair || hooks_.repair(); }

@@ -96,6 +96,11 @@ class PeriodNavigator {
   // repair was tried already.
   std::optional<std::pair<long, std::string>> newestReadable(std::string_view section,
                                                              std::string_view prefix, long last);
+  // Serial and date of record `last`; when it is damaged, the repair runs,
+  // and once it has been tried, the newest readable record below stands in.
+  // No value when the operation must end.
+  std::optional<std::pair<long, std::string>> newestDate(std::string_view section,
+                                                         std::string_view prefix, long last);
   // Runs the repair; true when the operation must end there.
   bool repair();
   void setNewestEnabled(bool enabled);

@@ -69,8 +69,7 @@ std::string faultReason(const std::string& answer, const DateCheck& check, const
 
 }  // namespace
 
-UpdateResult runUpdate(core::LocalStore& store, std::string_view serviceHost, const Fetch& fetch,
-                       bool repair) {
+UpdateResult runUpdate(core::LocalStore& store, std::string_view serviceHost, const Fetch& fetch) {
   store.IniBaseName = "zhibiao";
   const auto get = [&](std::string_view path) {
     return fetch(serviceUrl(serviceHost, path)).value_or(std::string());
@@ -92,7 +91,7 @@ UpdateResult runUpdate(core::LocalStore& store, std::string_view serviceHost, co
     result.reason = faultReason(answer, check, dateUrl);
     return result;
   }
-  if (check.outcome == CheckOutcome::Current && !repair) {
+  if (check.outcome == CheckOutcome::Current) {
     result.status = UpdateStatus::Current;
     return result;
   }

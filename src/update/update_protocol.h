@@ -96,9 +96,7 @@ struct UpdateResult {
 // service answered. Everything is decided before the file is replaced: a
 // failure leaves it byte for byte, and a replaced file is never reported as
 // a failure. A file that cannot be read is a failure (nothing is written).
-// `repair` downloads whatever the dates say. Sets store.IniBaseName to
-// "zhibiao".
-UpdateResult runUpdate(core::LocalStore& store, std::string_view serviceHost, const Fetch& fetch,
-                       bool repair = false);
+// Sets store.IniBaseName to "zhibiao".
+UpdateResult runUpdate(core::LocalStore& store, std::string_view serviceHost, const Fetch& fetch);
 
 }  // namespace rongfan::update

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "account/cipher.h"
 #include "core/data_dir.h"
 #include "core/gbk.h"
 #include "reference_service.h"
@@ -104,7 +105,6 @@ class LoginZhuceTest : public test::WindowTest {
     ASSERT_TRUE(core::writeFileAtomically(membersPath(), text));
   }
   std::string membersPath() const { return dataPath("members.txt").toStdString(); }
-  std::string members() const { return core::readFile(membersPath()).value_or("<none>"); }
 };
 
 TEST_F(LoginZhuceTest, ModeWordLaysOutTheFormAndThePhoneBoxIsReadOnlyAtCreation) {
@@ -219,9 +219,18 @@ TEST_F(LoginZhuceTest, PasswordsWithUrlCharactersReachTheServiceWhole) {
                "\n13900000000\tother\n");
   service::ServiceOptions options;
   options.membersFile = membersPath();
+  options.failedLoginLimit = 1000;  // old passwords are tried on purpose below
   ASSERT_TRUE(startService(options));
   start(serviceHost(), kPhone);
   login_zhuce* w = open();
+
+  // Whether the service now takes this password at its login check.
+  httplib::Client check(reference->baseUrl());
+  auto accepted = [&check](const std::string& phone, const std::string& password) {
+    const httplib::Result r =
+        check.Get("/gegu/login_yanzheng.asp?vb6=" + Encrypt(phone + "{ssp}" + password, LoginKey));
+    return r && r->body.find(core::utf8ToGbk("登录成功")) != std::string::npos;
+  };
 
   std::string current = "secret";
   for (const std::string fresh :
@@ -232,10 +241,11 @@ TEST_F(LoginZhuceTest, PasswordsWithUrlCharactersReachTheServiceWhole) {
     fill(w, kPhone, current, kEmail, fresh, fresh);
     w->Command2_Click();
     EXPECT_EQ(dialogs->messages(), QStringList{"你的资料修改成功"});
-    EXPECT_EQ(members(), "# phone\tpassword\temail\n" + kPhone + "\t" + fresh + "\t" + kEmail +
-                             "\n13900000000\tother\n");
+    EXPECT_TRUE(accepted(kPhone, fresh));
+    EXPECT_FALSE(accepted(kPhone, current));
     current = fresh;
   }
+  EXPECT_TRUE(accepted("13900000000", "other"));
 
   // The service's refusals, through the same request.
   const struct {
@@ -247,7 +257,6 @@ TEST_F(LoginZhuceTest, PasswordsWithUrlCharactersReachTheServiceWhole) {
       {"13700000000", current, kEmail, "x", "你的手机号尚未注册过"},
       {kPhone, current, kEmail, current, "没有修改项目"},
   };
-  const std::string before = members();
   for (const auto& r : refusals) {
     SCOPED_TRACE(r.message);
     dialogs->boxes.clear();
@@ -255,7 +264,7 @@ TEST_F(LoginZhuceTest, PasswordsWithUrlCharactersReachTheServiceWhole) {
     w->Command2_Click();
     EXPECT_EQ(dialogs->messages(), QStringList{r.message});
   }
-  EXPECT_EQ(members(), before);
+  EXPECT_TRUE(accepted(kPhone, current));
 }
 
 TEST_F(LoginZhuceTest, FailedRequestReportsACommunicationFaultAndKeepsTheWindowUsable) {

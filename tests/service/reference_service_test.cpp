@@ -82,16 +82,20 @@ std::vector<std::string> keywordsIn(const std::string& text, const char* const* 
   return found;
 }
 
-// One service for the suite, on a free port with the repository's history;
-// the members file is written afresh before each test (the service reads it
-// for every request).
+// One service for the suite, on a free port with the repository's history
+// and a members database imported from the text format. Tests that change a
+// password change it back. Failed logins are not limited here (the limit has
+// its own tests).
 class ReferenceServiceTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = tempDir("reference_service_test");
+    ASSERT_TRUE(core::writeFileAtomically(dir_ + "/members.txt", MembersText));
     ServiceOptions options;
     options.port = 0;
-    options.membersFile = membersPath();
+    options.databaseFile = databasePath();
+    options.membersFile = dir_ + "/members.txt";
+    options.failedLoginLimit = 1000;
     service_ = std::make_unique<ReferenceService>(options);
     started_ = service_->start();
   }
@@ -100,15 +104,15 @@ class ReferenceServiceTest : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
-  void SetUp() override {
-    ASSERT_TRUE(started_) << service_->errorText();
-    ASSERT_TRUE(core::writeFileAtomically(membersPath(), MembersText));
-  }
+  void SetUp() override { ASSERT_TRUE(started_) << service_->errorText(); }
 
-  static std::string membersPath() { return dir_ + "/members.txt"; }
+  static std::string databasePath() { return dir_ + "/db/members.db"; }
   std::string url(const std::string& path) const { return service_->baseUrl() + path; }
   std::string fetch(const std::string& path) { return http_.openUrl(url(path)); }
   std::string fetchBytes(const std::string& path) { return http_.openUrlBytes(url(path)); }
+  bool loginSucceeds(const std::string& phone, const std::string& password) {
+    return fetch(loginPath(phone, password)).find("登录成功") != std::string::npos;
+  }
 
   static std::string dir_;
   static std::unique_ptr<ReferenceService> service_;
@@ -228,9 +232,13 @@ TEST_F(ReferenceServiceTest, LoginAnswersCarryOneKeyword) {
   EXPECT_NE(fetch(loginPath("13800000000", "x") + "&from=index.asp").find("密码错误"),
             std::string::npos);
 
-  // Without a members file nobody is registered.
-  fs::remove(membersPath());
-  EXPECT_NE(fetch(loginPath("13800000000", "secret")).find("尚未注册"), std::string::npos);
+  // Without members nobody is registered.
+  ServiceOptions empty;
+  empty.port = 0;
+  ReferenceService nobody(empty);
+  ASSERT_TRUE(nobody.start()) << nobody.errorText();
+  EXPECT_NE(http_.openUrl(nobody.baseUrl() + loginPath("13800000000", "secret")).find("尚未注册"),
+            std::string::npos);
 }
 
 TEST_F(ReferenceServiceTest, PasswordChangeAnswers) {
@@ -238,7 +246,7 @@ TEST_F(ReferenceServiceTest, PasswordChangeAnswers) {
     const char* phone;
     const char* pass;
     const char* email;
-    const char* passNew;
+    std::string passNew;
     const char* keyword;
   };
   const Case cases[] = {
@@ -247,6 +255,11 @@ TEST_F(ReferenceServiceTest, PasswordChangeAnswers) {
       {"13800000000", "secret", "other@b.cn", "new", "密码错误"},
       {"13800000000", "secret", "a@b.cn", "secret", "没有修改"},
       {"13800000000", "secret", "a@b.cn", "", "没有修改"},
+      // Passwords the client could never send back are not stored.
+      {"13800000000", "secret", "a@b.cn", "a\tb", "没有修改"},
+      {"13800000000", "secret", "a@b.cn", "a\rb", "没有修改"},
+      {"13800000000", "secret", "a@b.cn", "a\nb", "没有修改"},
+      {"13800000000", "secret", "a@b.cn", std::string("a\0b", 3), "没有修改"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.pass) + " / " + c.email + " / " + c.passNew);
@@ -254,27 +267,43 @@ TEST_F(ReferenceServiceTest, PasswordChangeAnswers) {
     EXPECT_EQ(keywordsIn(answer, std::begin(ChangeKeywords), std::end(ChangeKeywords)),
               std::vector<std::string>{c.keyword});
   }
-  EXPECT_EQ(core::readFile(membersPath()), MembersText);
+  // Bytes that are no GBK character at all, as a raw query.
+  for (const char* raw : {"%FF", "%FF%FE", "a%81"}) {
+    SCOPED_TRACE(raw);
+    const std::string answer =
+        fetch("/gegu/mima_xiugai_.asp?zhanghao=13800000000&pass=secret&email=a@b.cn&pass_new=" +
+              std::string(raw));
+    EXPECT_EQ(keywordsIn(answer, std::begin(ChangeKeywords), std::end(ChangeKeywords)),
+              std::vector<std::string>{"没有修改"});
+  }
+  EXPECT_TRUE(loginSucceeds("13800000000", "secret"));
 }
 
-TEST_F(ReferenceServiceTest, PasswordChangeRewritesTheMembersFile) {
+TEST_F(ReferenceServiceTest, PasswordChangeStoresOnlyAHash) {
   // "&" and "=" must survive the query; the e-mail matches in any letter case.
   const std::string newPassword = "a&b=c 中+";
   EXPECT_NE(fetch(changePath("13800000000", "secret", "A@B.cn", newPassword)).find("修改成功"),
             std::string::npos);
-  EXPECT_EQ(core::readFile(membersPath()),
-            "# reference members\n"
-            "13800000000\t" +
-                newPassword +
-                "\ta@b.cn\n"
-                "13900000000\t榕帆2013\n");
-  EXPECT_NE(fetch(loginPath("13800000000", newPassword)).find("登录成功"), std::string::npos);
-  EXPECT_NE(fetch(loginPath("13800000000", "secret")).find("密码错误"), std::string::npos);
+  EXPECT_TRUE(loginSucceeds("13800000000", newPassword));
+  EXPECT_FALSE(loginSucceeds("13800000000", "secret"));
+  EXPECT_TRUE(loginSucceeds("13900000000", "榕帆2013"));  // the other member is untouched
+
+  // Neither the old nor the new password stands anywhere in the database's
+  // files; the hashes are Argon2id.
+  std::string stored;
+  for (const char* suffix : {"", "-wal"}) {
+    stored += core::readFile(databasePath() + suffix).value_or("");
+  }
+  ASSERT_FALSE(stored.empty());
+  for (const std::string& secret : {std::string("secret"), newPassword, std::string("榕帆2013")}) {
+    EXPECT_EQ(stored.find(secret), std::string::npos) << secret;
+  }
+  EXPECT_NE(stored.find("$argon2id$"), std::string::npos);
 
   // And back, with the new password as the old one.
   EXPECT_NE(fetch(changePath("13800000000", newPassword, "a@b.cn", "secret")).find("修改成功"),
             std::string::npos);
-  EXPECT_EQ(core::readFile(membersPath()), MembersText);
+  EXPECT_TRUE(loginSucceeds("13800000000", "secret"));
 }
 
 TEST_F(ReferenceServiceTest, BadRequestsAreRefusedAndServiceGoesOn) {
@@ -290,7 +319,6 @@ TEST_F(ReferenceServiceTest, BadRequestsAreRefusedAndServiceGoesOn) {
       // Deciphers, but holds no "{ssp}".
       {"/gegu/login_yanzheng.asp?vb6=" + account::Encrypt("13800000000", account::LoginKey), 400},
       {"/gegu/mima_xiugai_.asp?zhanghao=13800000000&pass=secret&email=a@b.cn", 400},
-      {"/gegu/mima_xiugai_.asp?zhanghao=13800000000&pass=secret&email=a@b.cn&pass_new=a%09b", 400},
       {"/img.asp", 400},
       {"/img.asp?src=", 400},
       {"/no/such/page.asp", 404},
@@ -304,17 +332,45 @@ TEST_F(ReferenceServiceTest, BadRequestsAreRefusedAndServiceGoesOn) {
       EXPECT_EQ(e.number, c.status) << e.description;
     }
   }
-  EXPECT_EQ(core::readFile(membersPath()), MembersText);
+  EXPECT_TRUE(loginSucceeds("13800000000", "secret"));
   EXPECT_NE(fetch("/").find("榕帆"), std::string::npos);
 }
 
-TEST(ReferenceServiceStart, RefusesUnreadableDataAndTakenPort) {
-  ServiceOptions badData;
-  badData.port = 0;
-  badData.dataCsv = "/nonexistent/history.csv";
-  ReferenceService noData(badData);
-  EXPECT_FALSE(noData.start());
-  EXPECT_NE(noData.errorText().find("/nonexistent/history.csv"), std::string::npos);
+TEST(ReferenceServiceStart, RefusesWhatItCannotServe) {
+  const std::string dir = tempDir("reference_service_start");
+  ASSERT_FALSE(dir.empty());
+  ASSERT_TRUE(core::writeFileAtomically(dir + "/not-a-db", "plain text, not a database"));
+  ASSERT_TRUE(core::writeFileAtomically(dir + "/cert.pem", "no certificate"));
+  struct Case {
+    const char* what;
+    void (*change)(ServiceOptions&, const std::string& dir);
+    const char* named;  // the error text names it
+  };
+  const Case cases[] = {
+      {"data", [](ServiceOptions& o, const std::string&) { o.dataCsv = "/nonexistent/h.csv"; },
+       "/nonexistent/h.csv"},
+      {"members file",
+       [](ServiceOptions& o, const std::string& d) { o.membersFile = d + "/missing.txt"; },
+       "missing.txt"},
+      {"database",
+       [](ServiceOptions& o, const std::string& d) { o.databaseFile = d + "/not-a-db"; },
+       "not-a-db"},
+      {"certificate",
+       [](ServiceOptions& o, const std::string& d) {
+         o.certFile = d + "/cert.pem";
+         o.keyFile = d + "/cert.pem";
+       },
+       "cert.pem"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ServiceOptions options;
+    options.port = 0;
+    c.change(options, dir);
+    ReferenceService service(options);
+    EXPECT_FALSE(service.start());
+    EXPECT_NE(service.errorText().find(c.named), std::string::npos) << service.errorText();
+  }
 
   ServiceOptions options;
   options.port = 0;
@@ -326,32 +382,6 @@ TEST(ReferenceServiceStart, RefusesUnreadableDataAndTakenPort) {
   // Stopping frees the port for a new start.
   first.stop();
   EXPECT_TRUE(second.start()) << second.errorText();
-}
-
-// Password changes of two members at once: each rewrites the whole file, so
-// without serialisation one member's change would undo the other's.
-TEST(MemberStore, ConcurrentChangesKeepEveryChange) {
-  const std::string dir = tempDir("member_store_test");
-  ASSERT_FALSE(dir.empty());
-  const std::string path = dir + "/members.txt";
-  ASSERT_TRUE(core::writeFileAtomically(path, "1\tp0\te\n2\tp0\te\n"));
-  MemberStore store(path);
-  constexpr int Rounds = 25;
-  auto changeMany = [&store](const std::string& phone, std::vector<PasswordChange>& results) {
-    for (int i = 0; i < Rounds; ++i) {
-      results.push_back(
-          store.changePassword(phone, "p" + std::to_string(i), "e", "p" + std::to_string(i + 1)));
-    }
-  };
-  std::vector<PasswordChange> first, second;
-  std::thread a(changeMany, "1", std::ref(first));
-  std::thread b(changeMany, "2", std::ref(second));
-  a.join();
-  b.join();
-  EXPECT_EQ(first, std::vector<PasswordChange>(Rounds, PasswordChange::Changed));
-  EXPECT_EQ(second, std::vector<PasswordChange>(Rounds, PasswordChange::Changed));
-  const std::string last = "p" + std::to_string(Rounds);
-  EXPECT_EQ(core::readFile(path), "1\t" + last + "\te\n2\t" + last + "\te\n");
   std::error_code ec;
   fs::remove_all(dir, ec);
 }

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <barrier>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/data_dir.h"
+#include "login_limiter.h"
+#include "members.h"
+
+namespace rongfan::service {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "member_store_XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  std::string path;
+};
+
+unsigned modeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST(MemberStore, ImportsTheTextFormatOnceSoLaterChangesStay) {
+  TempDir dir;
+  const std::string text = dir.path + "/members.txt";
+  ASSERT_TRUE(core::writeFileAtomically(text,
+                                        "\xEF\xBB\xBF# phone\tpassword\temail\r\n"
+                                        "13800000000\tsecret\ta@b.cn\r\n"
+                                        "13800000000\tsecond line of the same number\r\n"
+                                        "not a member line\n"
+                                        "\n"
+                                        "13900000000\t榕帆2013\n"
+                                        "13700000000\t\n"));
+  MemberStore store(dir.path + "/members.db");
+  EXPECT_EQ(store.importText(text), 3u);
+
+  struct Login {
+    const char* phone;
+    const char* password;
+    LoginCheck result;
+  };
+  const Login logins[] = {
+      {"13800000000", "secret", LoginCheck::Success},
+      {"13800000000", "second line of the same number", LoginCheck::WrongPassword},
+      {"13900000000", "榕帆2013", LoginCheck::Success},
+      {"13700000000", "", LoginCheck::Success},  // an empty password is a password
+      {"13700000000", "x", LoginCheck::WrongPassword},
+      {"not a member line", "", LoginCheck::NotRegistered},
+  };
+  for (const Login& l : logins) {
+    SCOPED_TRACE(std::string(l.phone) + " / " + l.password);
+    EXPECT_EQ(store.checkLogin(l.phone, l.password), l.result);
+  }
+  EXPECT_EQ(store.find("13800000000")->email, "a@b.cn");
+  EXPECT_EQ(store.find("13900000000")->email, "");
+
+  // A later start imports the file again: the changed password stays, a
+  // member added to the file since is added.
+  ASSERT_EQ(store.changePassword("13800000000", "secret", "A@b.CN", "new one"),
+            PasswordChange::Changed);
+  ASSERT_TRUE(core::writeFileAtomically(text, *core::readFile(text) + "13600000000\tp\n"));
+  MemberStore reopened(dir.path + "/members.db");
+  EXPECT_EQ(reopened.importText(text), 1u);
+  EXPECT_EQ(reopened.checkLogin("13800000000", "new one"), LoginCheck::Success);
+  EXPECT_EQ(reopened.checkLogin("13800000000", "secret"), LoginCheck::WrongPassword);
+  EXPECT_EQ(reopened.checkLogin("13600000000", "p"), LoginCheck::Success);
+
+  EXPECT_THROW(reopened.importText(dir.path + "/missing.txt"), MemberStoreError);
+}
+
+TEST(MemberStore, DatabaseAndItsFoldersArePrivateAndNothingElseIsWritten) {
+  TempDir dir;
+  const mode_t previous = ::umask(022);
+  const std::string db = dir.path + "/a/b/members.db";
+  {
+    MemberStore store(db);
+    ASSERT_TRUE(store.add({"13800000000", "secret", ""}));
+    ASSERT_EQ(store.changePassword("13800000000", "secret", "", "next"), PasswordChange::Changed);
+    EXPECT_EQ(modeOf(dir.path + "/a"), 0700u);
+    EXPECT_EQ(modeOf(dir.path + "/a/b"), 0700u);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      EXPECT_EQ(modeOf(db + suffix), 0600u) << suffix;
+    }
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path + "/a/b")) {
+      names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"members.db", "members.db-wal", "members.db-shm"}));
+  }
+  // A database that others could read is made private when opened.
+  ASSERT_EQ(::chmod(db.c_str(), 0644), 0);
+  MemberStore reopened(db);
+  EXPECT_EQ(modeOf(db), 0600u);
+  EXPECT_EQ(reopened.checkLogin("13800000000", "next"), LoginCheck::Success);
+  ::umask(previous);
+}
+
+// Two changes from the same old password at once: the second must not land
+// over the first (it verified a password that is no longer the member's).
+TEST(MemberStore, OfTwoChangesFromOneOldPasswordOnlyOneLands) {
+  TempDir dir;
+  MemberStore store(dir.path + "/members.db");
+  ASSERT_TRUE(store.add({"13800000000", "p0", ""}));
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const std::string old = round == 0 ? "p0" : "current";
+    std::barrier ready(2);
+    PasswordChange results[2];
+    auto change = [&](int i) {
+      ready.arrive_and_wait();
+      results[i] = store.changePassword("13800000000", old, "", "new" + std::to_string(i));
+    };
+    std::thread a(change, 0);
+    std::thread b(change, 1);
+    a.join();
+    b.join();
+    const int winner = results[0] == PasswordChange::Changed ? 0 : 1;
+    EXPECT_EQ(results[winner], PasswordChange::Changed);
+    EXPECT_EQ(results[1 - winner], PasswordChange::WrongPassword);
+    EXPECT_EQ(store.checkLogin("13800000000", "new" + std::to_string(winner)), LoginCheck::Success);
+    EXPECT_EQ(store.checkLogin("13800000000", "new" + std::to_string(1 - winner)),
+              LoginCheck::WrongPassword);
+    ASSERT_EQ(store.changePassword("13800000000", "new" + std::to_string(winner), "", "current"),
+              PasswordChange::Changed);
+  }
+}
+
+TEST(LoginLimiter, CountsFailuresPerPhoneAndPerAddressWithinTheWindow) {
+  using namespace std::chrono_literals;
+  LoginLimiter limiter(3, 60s);
+  const auto t0 = LoginLimiter::Clock::time_point{} + 1h;
+
+  // Three failures of one number from three addresses lock the number only.
+  for (const char* address : {"10.0.0.1", "10.0.0.2", "10.0.0.3"}) {
+    ASSERT_TRUE(limiter.allowed("138", address, t0));
+    limiter.recordFailure("138", address, t0);
+  }
+  EXPECT_FALSE(limiter.allowed("138", "10.0.0.9", t0 + 1s));
+  EXPECT_TRUE(limiter.allowed("139", "10.0.0.1", t0 + 1s));
+  // The window slides: the number is free once its failures are a minute old.
+  EXPECT_FALSE(limiter.allowed("138", "10.0.0.9", t0 + 59s));
+  EXPECT_TRUE(limiter.allowed("138", "10.0.0.9", t0 + 60s));
+
+  // Three failures from one address on three numbers lock the address, for
+  // every number; a good login clears its number's count, not the address's.
+  const auto t1 = t0 + 10min;
+  for (const char* phone : {"1", "2", "3"}) limiter.recordFailure(phone, "10.0.0.5", t1);
+  EXPECT_FALSE(limiter.allowed("4", "10.0.0.5", t1));
+  EXPECT_TRUE(limiter.allowed("4", "10.0.0.6", t1));
+  limiter.recordSuccess("1");
+  EXPECT_FALSE(limiter.allowed("1", "10.0.0.5", t1));
+  limiter.recordFailure("7", "10.0.0.8", t1);
+  limiter.recordFailure("7", "10.0.0.8", t1);
+  limiter.recordSuccess("7");
+  limiter.recordFailure("7", "10.0.0.9", t1);
+  EXPECT_TRUE(limiter.allowed("7", "10.0.0.10", t1));
+}
+
+}  // namespace
+}  // namespace rongfan::service

@@ -1,12 +1,13 @@
 # make run   installs what is missing, builds and starts the program
 # make test  installs what is missing, builds and runs every test (the logic
 #            also cross-built for Windows and run under Wine)
+# make package  builds the Debian package build/rongfan_*.deb
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
 MINGW_BUILD ?= build-mingw
 JOBS        ?= $(shell nproc)
 
-.PHONY: all deps build test test-windows run bench clean
+.PHONY: all deps build test test-windows run bench package clean
 
 all: build
 
@@ -42,6 +43,9 @@ test-windows:
 
 run: build
 	bash scripts/run.sh $(BUILD)
+
+package: build
+	cd $(BUILD) && cpack
 
 bench: build
 	./$(BUILD)/redraw_bench

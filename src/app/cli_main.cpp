@@ -6,15 +6,19 @@
 #include <vector>
 
 #include "account/cipher.h"
+#include "core/data_age.h"
 #include "core/data_dir.h"
 #include "core/data_file.h"
 #include "core/history.h"
 #include "core/indicator_file.h"
 #include "core/ini_store.h"
 #include "core/system_text.h"
+#include "core/version.h"
 #include "trend/chart_json.h"
 #include "trend/chart_layout.h"
 #include "trend/data_file_tools.h"
+#include "trend/track_record.h"
+#include "trend/track_record_report.h"
 #include "trend/unescape.h"
 #include "update/update_command.h"
 
@@ -29,6 +33,7 @@ const char* const Usage =
     "usage: rongfan-cli [--data-dir DIR] COMMAND ...\n"
     "  ini get SECTION KEY\n"
     "  chart [--month N] [--week N] [--json]\n"
+    "  track-record [--json|--csv]\n"
     "  make-data --from CSV --until YYYY-M-D [--first-month YYYY-M] [--first-week YYYY-M-D] "
     "--out FILE\n"
     "  encrypt TEXT [--key K]\n"
@@ -37,7 +42,7 @@ const char* const Usage =
 #ifdef RONGFAN_HAVE_FETCH
     "  update [--service-host H]\n"
 #endif
-    ;
+    "  --version\n";
 
 struct UsageError {
   std::string message;
@@ -135,11 +140,43 @@ int chart(core::LocalStore& store, bool dataDirGiven, std::vector<std::string> a
   if (json) {
     std::cout << trend::chartLayoutToJson(layout).dump(2) << "\n";
   } else {
+    // The command line checks nothing with the service: the date alone says
+    // whether the data is behind.
+    const core::DataAge age = core::assessDataAge(core::newestRecordDate(store), core::localToday(),
+                                                  core::DataCheck::Untracked);
     std::cout << "month " << layout.month.newest << ", week " << layout.week.newest << "\n"
-              << layout.text8 << "\n"
+              << layout.text8 << "; " << age.text << "\n"
               << layout.text6 << "\n"
               << layout.panel1.value_or("") << "\n"
               << "signals " << layout.text7 << "\n";
+  }
+  return 0;
+}
+
+// The data file is only read: a damaged one is reported, never repaired or
+// replaced by the built-in file.
+int trackRecord(core::LocalStore& store, std::vector<std::string> args) {
+  const bool json = takeFlag(args, "--json");
+  const bool csv = takeFlag(args, "--csv");
+  expectArgs(args, 0, "track-record [--json|--csv]");
+  if (json && csv) throw UsageError{"--json and --csv exclude each other"};
+  store.IniBaseName = "zhibiao";
+  const trend::TrackRecord record = trend::computeTrackRecord(store.IniFilePath());
+  if (record.error) {
+    std::cerr << "rongfan-cli: " << record.error->english() << "\n";
+    return ExitFailed;
+  }
+  if (record.status != trend::TrackStatus::Ok) {
+    std::cerr << "rongfan-cli: " << store.IniFilePath() << ": "
+              << trend::trackStatusText(record.status) << "\n";
+    return ExitUsage;
+  }
+  if (json) {
+    std::cout << trend::trackRecordToJson(record).dump(2) << "\n";
+  } else if (csv) {
+    std::cout << trend::trackRecordToCsv(record);
+  } else {
+    std::cout << trend::trackRecordToText(record);
   }
   return 0;
 }
@@ -175,6 +212,10 @@ int unescape(std::vector<std::string> args) {
 }
 
 int run(std::vector<std::string> args) {
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << core::versionLine("rongfan-cli", core::buildRevision()) << "\n";
+    return 0;
+  }
   const auto dataDir = takeOption(args, "--data-dir");
   if (args.empty()) throw UsageError{"no command"};
   const std::string command = args.front();
@@ -193,6 +234,7 @@ int run(std::vector<std::string> args) {
     return iniGet(store, std::move(args));
   }
   if (command == "chart") return chart(store, dataDir.has_value(), std::move(args));
+  if (command == "track-record") return trackRecord(store, std::move(args));
   if (command == "update") {
 #ifdef RONGFAN_HAVE_FETCH
     return update::runUpdateCommand(args, std::cout, std::cerr, store.DataDir);

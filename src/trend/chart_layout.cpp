@@ -6,6 +6,7 @@
 #include "core/indicator_file.h"
 #include "core/ini_store.h"
 #include "core/numbers.h"
+#include "trend/period_records.h"
 
 namespace rongfan::trend {
 namespace {
@@ -47,49 +48,6 @@ const PeriodKind Weekly{"zhou",
                         false,
                         LayoutStatus::WeekRangeEmpty,
                         LayoutStatus::FirstWeekUnreadable};
-
-// The fields one point uses. A bad record keeps what the previous point had.
-struct Fields {
-  std::string dateText;
-  std::optional<core::Date> date;
-  std::string closeText;
-  double close = 0;
-  std::string indicatorText;
-  std::optional<double> t;
-};
-
-// Updates `f` from the record; false when a field the chart needs could not
-// be taken from it (its previous value stays).
-bool readFields(std::string_view record, Fields& f) {
-  bool complete = true;
-  const auto dateText = core::RecordField(record, 1);
-  const auto date = dateText ? core::parseDate(*dateText) : std::nullopt;
-  if (date) {
-    f.dateText = *dateText;
-    f.date = date;
-  } else {
-    complete = false;
-  }
-  const auto closeText = core::RecordField(record, 5);
-  const auto close = closeText ? core::FieldNumber(*closeText, 5) : std::nullopt;
-  if (close) {
-    f.closeText = *closeText;
-    f.close = *close;
-  } else {
-    complete = false;
-  }
-  const auto indicator = core::RecordField(record, 7);
-  if (indicator && indicator->empty()) {
-    f.indicatorText.clear();
-    f.t.reset();
-  } else if (const auto value = indicator ? core::FieldNumber(*indicator, 7) : std::nullopt) {
-    f.indicatorText = *indicator;
-    f.t = roundHalfEven(*value);
-  } else {
-    complete = false;
-  }
-  return complete;
-}
 
 // Joins the parts with one allocation; tooltips are built 262 times a redraw.
 std::string concat(std::initializer_list<std::string_view> parts) {
@@ -135,37 +93,45 @@ bool layOutPeriod(core::LocalStore& store, const PeriodKind& kind, std::optional
   chart.points.resize(WindowPoints);
 
   // First pass: fields, scale range, horizontal positions, tooltips. The
-  // records are read as GetIniValue reads them, from the one file a redraw uses.
+  // records are read as GetIniValue reads them, from the one file a redraw
+  // uses; a window whose oldest record is unusable is not read further.
   const std::string path = store.IniFilePath();
-  Fields f;
-  std::vector<RuleInput> inputs(WindowPoints);
+  auto read = [&](long i) {
+    return parsePeriodRecord(
+        store.cache.getValue(path, kind.section, core::RecordKey(kind.recordPrefix, i), ""));
+  };
+  std::vector<PeriodRecord> records(WindowPoints);
+  std::vector<WindowPoint> window;
+  std::vector<RuleInput> inputs;
+  records[0] = read(s);
+  if (!windowPoints(records.data(), 1, s, window, inputs)) {
+    status = kind.firstUnreadable;
+    chart.points.clear();
+    return false;
+  }
+  for (int k = 1; k < WindowPoints; ++k) records[k] = read(s + k);
+  windowPoints(records.data(), records.size(), s, window, inputs);
   for (int k = 0; k < WindowPoints; ++k) {
     const long i = s + k;
     const long d = i - n;
-    const std::string record =
-        store.cache.getValue(path, kind.section, core::RecordKey(kind.recordPrefix, i), "");
-    if (!readFields(record, f) && k == 0) {
-      status = kind.firstUnreadable;
-      chart.points.clear();
-      return false;
-    }
+    const WindowPoint& w = window[k];
+    const double close = *w.close->close;
     if (d > kind.scaleAbove) {
-      if (f.close > chart.max) chart.max = f.close;
-      if (roundHalfEven(f.close) < chart.min) chart.min = f.close;
+      if (close > chart.max) chart.max = close;
+      if (roundHalfEven(close) < chart.min) chart.min = close;
     }
     ChartPoint& p = chart.points[k];
     p.k = k;
     p.serial = i;
-    p.date = f.dateText;
-    p.close = f.close;
-    p.closeText = f.closeText;
-    p.indicator = f.indicatorText;
-    p.t = f.t;
+    p.date = w.date->dateText;
+    p.close = close;
+    p.closeText = w.close->closeText;
+    p.indicator = w.indicator->indicatorText;
+    p.t = w.t();
     p.left = static_cast<int>(kind.cursorX + kind.step * d - 50);
     // The dot holds the rounded close as its position until the second pass.
-    p.closeTop = wholeTwips(f.close);
-    p.indicatorShown = f.t.has_value();
-    inputs[k] = RuleInput{static_cast<double>(i), f.date, f.t};
+    p.closeTop = wholeTwips(close);
+    p.indicatorShown = p.t.has_value();
   }
 
   run = &kind == &Monthly ? runMonthlyRules(inputs) : runWeeklyRules(inputs, signalList);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/dates.h"
+#include "trend/period_records.h"
 #include "trend/signal_rules.h"
 
 namespace rongfan::core {
@@ -12,8 +13,6 @@ struct LocalStore;
 }
 
 namespace rongfan::trend {
-
-inline constexpr int WindowPoints = 131;
 
 // Frame geometry in twips.
 inline constexpr int CloseFrameHeight = 5175;

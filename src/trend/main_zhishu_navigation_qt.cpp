@@ -63,6 +63,7 @@ void main_zhishu::Command6_Click() {
   Text8->setText(QString::fromStdString(layout.text8));
   if (layout.panel1) StatusBar1->setPanelText(1, QString::fromStdString(*layout.panel1));
   StatusBar1->setPanelText(2, QString::fromStdString(layout.panel2));
+  showDataAge();
 }
 
 void main_zhishu::Command7_Click() { navigator_->backOneMonth(); }
@@ -128,6 +129,8 @@ void main_zhishu::monthlyHover(ui::ChartWidget* frame, int x, int y, const QStri
 
 void main_zhishu::Timer1_Timer() {
   Frame1->setBuyMarkColour(Frame1->buyMarkColour() == Red ? Yellow : Red);
+  // A window left open over midnight: the data grows a day older.
+  if (today() != ageDay_) showDataAge();
 }
 
 // The state boxes show the navigator's state; their own change handlers

@@ -58,16 +58,18 @@ RuleRun runMonthlyRules(const std::vector<RuleInput>& window) {
       }
       out.vigor = s.vigor;
       out.lastChangeSerial = s.lastChange;
-      const std::string entry = p.date ? "#" + yearMonthText(*p.date) : "";
+      const auto listSignal = [&] {
+        if (p.date) run.signalList += "#" + yearMonthText(*p.date);
+      };
       if (t > 70 && s.vigor >= 1 && i > s.lastChange + 12) {
         out.indexColour = Red;
         out.indicatorColour = Red;
-        run.signalList += entry;
+        listSignal();
       }
       if (t > 85 && s.vigor >= 1 && i > s.lastChange + 1) {
         out.indexColour = Red;
         out.indicatorColour = Yellow;
-        run.signalList += entry;
+        listSignal();
       }
     } else {
       out.vigor = s.vigor;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "trend/chart_labels.h"
 #include "trend/chart_layout.h"
 
 namespace rongfan::ui {
@@ -55,6 +56,16 @@ class ChartWidget : public QWidget {
   // Where dot k is drawn, in pixels; empty when it is not drawn.
   QRect dotRect(int k) const;
 
+  // The levels of the gridlines and the years along the bottom edge, as
+  // placed for the present chart; a label without a box shows no text.
+  const std::vector<trend::AxisLabel>& axisLabels() const { return axisLabels_; }
+  // Where label i is drawn, in pixels; empty when it has no place.
+  QRect axisLabelRect(std::size_t i) const;
+  // Where mark i of the chart reacts to the mouse, in pixels.
+  QRect markRect(std::size_t i) const;
+  // The font of the axis labels: the program's own, small.
+  static QFont axisFont();
+
   // Windows colour value to QColor.
   static QColor colour(int bgr);
 
@@ -68,10 +79,12 @@ class ChartWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void placeAxisLabels();
+  QRect captionRect() const;
   const trend::ChartPoint* point(int k) const;
-  QRect markRectTwips(const trend::ChartMark& mark) const;
   int markColour(const trend::ChartMark& mark) const;
 
   Kind kind_;
@@ -80,6 +93,7 @@ class ChartWidget : public QWidget {
   // Where each horizontal line was last placed: a chart whose closes cannot
   // be scaled leaves its gridlines where they were.
   std::vector<std::optional<double>> lineYs_;
+  std::vector<trend::AxisLabel> axisLabels_;
   int cursorX_ = 0;
   int buyMarkColour_ = trend::Yellow;
 };

@@ -6,10 +6,13 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 
+#include "core/data_age.h"
 #include "core/data_dir.h"
 #include "core/embedded_files.h"
+#include "core/history.h"
 #include "core/system_text.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
@@ -90,6 +93,37 @@ TEST_F(CliTest, ChartJsonOfTheNewestDefaultWindow) {
   EXPECT_EQ(bulls, 1);
 }
 
+// The summary line ends with the data's age, as the main window shows it.
+TEST_F(CliTest, ChartSummarySaysHowOldTheDataIs) {
+  using rongfan::core::daysFromCivil;
+  const rongfan::core::Date today = rongfan::core::localToday();
+  const std::string todayText = rongfan::core::formatDate(today);
+  std::string fresh(*rongfan::core::embeddedFile("zhibiao.ini"));
+  for (const char* newest : {"y168=1:2012-12-4", "z298=1:2012-12-4"}) {
+    const std::string key = std::string(newest).substr(0, 7);
+    fresh.replace(fresh.find(newest), std::string(newest).size(), key + todayText);
+  }
+  const long behind = daysFromCivil(today) - daysFromCivil({2012, 12, 4});
+  const struct {
+    std::string file;
+    std::string tail;
+  } cases[] = {
+      {std::string(*rongfan::core::embeddedFile("zhibiao.ini")),
+       "; 数据截至 2012-12-4，已落后 " + std::to_string(behind) + " 天"},
+      {fresh, "; 数据截至 " + todayText},
+  };
+  for (const auto& c : cases) {
+    writeData(c.file);
+    const Result r = run({"--data-dir", dataDir(), "chart"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    EXPECT_EQ(line, "上证指数1975.14; 月指标90.34; 周指标77.27" + c.tail);
+  }
+}
+
 TEST_F(CliTest, MalformedFilesNeverCrashAnyCommand) {
   const std::string good = std::string(*rongfan::core::embeddedFile("zhibiao.ini"));
   const std::string y38 = "y38=1:2002-2-28";
@@ -110,7 +144,7 @@ TEST_F(CliTest, MalformedFilesNeverCrashAnyCommand) {
   const std::vector<std::vector<std::string>> commands = {
       {"ini", "get", "yue", "yn"},  {"chart"},
       {"chart", "--json"},          {"chart", "--month", "3", "--week", "3", "--json"},
-      {"chart", "--month", "-400"},
+      {"chart", "--month", "-400"}, {"track-record", "--json"},
   };
   for (const auto& [name, bytes] : files) {
     for (const auto& command : commands) {
@@ -127,6 +161,44 @@ TEST_F(CliTest, MalformedFilesNeverCrashAnyCommand) {
       }
     }
   }
+}
+
+TEST_F(CliTest, TrackRecordOfTheServicesExport) {
+  const auto bars = rongfan::core::readDailyCsv(RONGFAN_SOURCE_DIR "/data/sse_composite_daily.csv");
+  rongfan::core::MakeOptions options;
+  options.until = bars.back().date;
+  const std::string file = rongfan::core::makeIndicatorFile(bars, options);
+  writeData(file);
+
+  const Result json = run({"--data-dir", dataDir(), "track-record", "--json"});
+  ASSERT_EQ(json.code, 0) << json.err;
+  const auto j = nlohmann::json::parse(json.out);
+  EXPECT_FALSE(j["noHindsight"].get<std::string>().empty());
+  EXPECT_EQ(j["judged"]["month"]["from"], 131);
+  const auto& episodes = j["episodes"];
+  ASSERT_GT(episodes.size(), 3u);
+  std::set<std::string> kinds;
+  for (const auto& e : episodes) {
+    kinds.insert(e["kind"].get<std::string>());
+    EXPECT_EQ(e["forward"].size(), 5u);
+    EXPECT_EQ(e.contains("monthSerial"), e["kind"] == "buy");
+    EXPECT_EQ(e["resolution"], e["kind"] == "buy" ? "week" : "month");
+  }
+  EXPECT_EQ(kinds, (std::set<std::string>{"attention", "bull", "buy"}));
+  const auto& summary = j["summary"];
+  ASSERT_EQ(summary.size(), 5u);
+  EXPECT_EQ(summary[3]["kind"], "baseline");
+  EXPECT_EQ(summary[3]["resolution"], "month");
+  EXPECT_EQ(summary[3]["entries"], j["file"]["months"]["last"].get<int>() - 130);
+  EXPECT_EQ(summary[4]["entries"], j["file"]["weeks"]["last"].get<int>() - 130);
+
+  const Result csv = run({"--data-dir", dataDir(), "track-record", "--csv"});
+  ASSERT_EQ(csv.code, 0) << csv.err;
+  EXPECT_EQ(csv.out.rfind("row,kind,resolution,serial,", 0), 0u);
+  EXPECT_EQ(static_cast<std::size_t>(std::count(csv.out.begin(), csv.out.end(), '\n')),
+            1 + episodes.size() + 5);
+  EXPECT_EQ(run({"--data-dir", dataDir(), "track-record", "--json", "--csv"}).code, 2);
+  EXPECT_EQ(rongfan::core::readFile(dataDir() + "/zhibiao.ini"), file);
 }
 
 // Numbers beyond any real file are no values: they reach no arithmetic and

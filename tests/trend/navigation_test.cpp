@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -183,6 +187,27 @@ TEST_F(NavigationTest, ReleaseThatCannotHelpIsReportedNotRepeated) {
   EXPECT_EQ(releases, 2);
   EXPECT_EQ(messages.size(), 2u);
   EXPECT_EQ(repairs, 0);
+}
+
+// A file that is there but cannot be read may hold the user's newer data:
+// it is named, and the built-in copy does not take its place.
+TEST_F(NavigationTest, AnUnreadableFileIsNamedNotReleasedOver) {
+  const std::string path = store_.DataDir + "zhibiao.ini";
+#ifdef _WIN32
+  // Windows has no FIFOs; a folder in the file's place cannot be read either.
+  ASSERT_TRUE(fs::create_directory(path));
+#else
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+#endif
+  load();
+  EXPECT_EQ(releases, 0);
+  EXPECT_EQ(messages, std::vector<std::string>{"无法读取数据文件 " + path + "：不是普通文件"});
+#ifdef _WIN32
+  EXPECT_TRUE(fs::is_directory(path));
+#else
+  EXPECT_TRUE(fs::is_fifo(path));
+#endif
+  EXPECT_EQ(redraws, 0);
 }
 
 TEST_F(NavigationTest, DamagedRecordsLeadToTheRepair) {

@@ -10,6 +10,7 @@
 #include "core/embedded_files.h"
 #include "core/ini_store.h"
 #include "core/service_address.h"
+#include "core/system_text.h"
 
 namespace rongfan::academy {
 
@@ -42,7 +43,7 @@ std::string sectionName(int page) { return "p" + std::to_string(page); }
 
 bool fileExists(const std::string& path) {
   std::error_code error;
-  return std::filesystem::is_regular_file(path, error);
+  return std::filesystem::is_regular_file(core::pathFromUtf8(path), error);
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 // The command-line tool as a user runs it: a real process, real files.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -15,6 +14,9 @@
 #include "core/data_dir.h"
 #include "core/embedded_files.h"
 #include "core/history.h"
+#include "core/system_text.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -27,39 +29,27 @@ struct Result {
   std::string err;
 };
 
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 class CliTest : public testing::Test {
  protected:
-  void SetUp() override {
-    // A folder of its own: other checkouts run the same tests at the same time.
-    std::string pattern = (fs::temp_directory_path() / "rongfan-cli-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::create_directories(dir_ / "data");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { fs::create_directories(dir_ / "data"); }
 
-  std::string dataDir() const { return (dir_ / "data").string(); }
+  std::string dataDir() const { return rongfan::core::pathToUtf8(dir_ / "data"); }
 
-  Result run(const std::vector<std::string>& args, const std::string& env = "",
-             const std::string& input = "") {
-    const char* other = std::getenv("RONGFAN_TEST_CLI");  // another build under test
-    std::string cmd = env + " " + (other && *other ? other : RONGFAN_CLI);
-    for (const auto& a : args) cmd += " " + quote(a);
+  Result run(const std::vector<std::string>& args, const rongfan::test::Environment& env = {},
+             const std::optional<std::string>& input = std::nullopt) {
+    // Another build under test, when set.
+    const std::string program =
+        rongfan::core::environmentValue("RONGFAN_TEST_CLI").value_or(RONGFAN_CLI);
     const fs::path in = dir_ / "in", out = dir_ / "out", err = dir_ / "err";
-    EXPECT_TRUE(rongfan::core::writeFileAtomically(in.string(), input));
-    cmd += " <" + quote(in.string()) + " >" + quote(out.string()) + " 2>" + quote(err.string());
-    const int status = std::system(cmd.c_str());
+    if (input)
+      EXPECT_TRUE(rongfan::core::writeFileAtomically(rongfan::core::pathToUtf8(in), *input));
+    const rongfan::test::ChildResult child =
+        rongfan::test::runChild(program, args, env, out, err, input ? &in : nullptr);
     Result r;
-    r.crashed = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) > 2);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = *rongfan::core::readFile(out.string());
-    r.err = *rongfan::core::readFile(err.string());
+    r.crashed = !child.exited || child.code > 2;
+    r.code = child.code;
+    r.out = rongfan::core::readFile(rongfan::core::pathToUtf8(out)).value_or("<no output file>");
+    r.err = rongfan::core::readFile(rongfan::core::pathToUtf8(err)).value_or("<no error file>");
     return r;
   }
 
@@ -67,12 +57,15 @@ class CliTest : public testing::Test {
     ASSERT_TRUE(rongfan::core::writeFileAtomically(dataDir() + "/zhibiao.ini", bytes));
   }
 
-  fs::path dir_;
+  // Chinese and a blank in the folder's name: it reaches the program as an
+  // argument and through the environment.
+  rongfan::test::TempDir temp_{"榕帆 cli"};
+  fs::path dir_ = temp_.path();
 };
 
 TEST_F(CliTest, ChartJsonOfTheNewestDefaultWindow) {
   const Result r = run({"chart", "--month", "168", "--week", "298", "--json"},
-                       "RONGFAN_DATA_DIR=" + quote(dataDir()));
+                       {{"RONGFAN_DATA_DIR", dataDir()}});
   ASSERT_EQ(r.code, 0) << r.err;
   // No data file yet: the built-in one was written first.
   EXPECT_EQ(rongfan::core::readFile(dataDir() + "/zhibiao.ini"),
@@ -258,9 +251,9 @@ TEST_F(CliTest, CipherUnescapeAndUsageErrors) {
   EXPECT_EQ(run({"decrypt", ".12.x"}).code, 2);
   // "-" reads the text from standard input, so that it need not stand on the
   // command line; the final line break is not part of it.
-  EXPECT_EQ(run({"encrypt", "-"}, "", "13800000000{ssp}p&ss 密码\n").out, enc.out);
-  EXPECT_EQ(run({"encrypt", "-"}, "", "13800000000{ssp}p&ss 密码").out, enc.out);
-  EXPECT_EQ(run({"decrypt", "-"}, "", enc.out).out, "13800000000{ssp}p&ss 密码\n");
+  EXPECT_EQ(run({"encrypt", "-"}, {}, "13800000000{ssp}p&ss 密码\n").out, enc.out);
+  EXPECT_EQ(run({"encrypt", "-"}, {}, "13800000000{ssp}p&ss 密码").out, enc.out);
+  EXPECT_EQ(run({"decrypt", "-"}, {}, enc.out).out, "13800000000{ssp}p&ss 密码\n");
   EXPECT_EQ(run({"unescape", "%u4E2D%u6587<br>\\x41"}).out, "中文<br>A\n");
   const Result bad = run({"unescape", "it's"});
   EXPECT_EQ(bad.code, 1);
@@ -284,7 +277,7 @@ TEST_F(CliTest, CipherUnescapeAndUsageErrors) {
 }
 
 TEST_F(CliTest, MakeDataRebuildsTheBuiltInFile) {
-  const std::string out = (dir_ / "made.ini").string();
+  const std::string out = rongfan::core::pathToUtf8(dir_ / "made.ini");
   const Result r = run({"make-data", "--from", RONGFAN_SOURCE_DIR "/data/sse_composite_daily.csv",
                         "--until", "2012-12-4", "--out", out});
   ASSERT_EQ(r.code, 0) << r.err;

@@ -41,8 +41,9 @@ class CliTest : public testing::Test {
     const std::string program =
         rongfan::core::environmentValue("RONGFAN_TEST_CLI").value_or(RONGFAN_CLI);
     const fs::path in = dir_ / "in", out = dir_ / "out", err = dir_ / "err";
-    if (input)
+    if (input) {
       EXPECT_TRUE(rongfan::core::writeFileAtomically(rongfan::core::pathToUtf8(in), *input));
+    }
     const rongfan::test::ChildResult child =
         rongfan::test::runChild(program, args, env, out, err, input ? &in : nullptr);
     Result r;

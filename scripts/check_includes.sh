@@ -21,12 +21,6 @@ declare -A layer=(
 # reason it stands. An exception that no longer matches any include fails the
 # check, so that the list stays true.
 exceptions=(
-  # The chart frame paints trend's chart model: it belongs in trend/ and moves
-  # there once the chart work now in flight has landed.
-  "ui/chart_widget.h trend/chart_layout.h"
-  # The same for the placing of its axis labels, trend's logic beside the
-  # chart model.
-  "ui/chart_widget.h trend/chart_labels.h"
 )
 
 status=0

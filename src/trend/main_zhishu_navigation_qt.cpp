@@ -10,11 +10,11 @@
 
 #include "shell/program.h"
 #include "trend/chart_layout.h"
+#include "trend/chart_widget.h"
 #include "trend/main_zhishu_parts.h"
 #include "trend/main_zhishu_window.h"
 #include "trend/navigation.h"
 #include "trend/signal_rules.h"
-#include "ui/chart_widget.h"
 #include "ui/placeholder_edit.h"
 #include "ui/signal_label.h"
 #include "ui/status_bar.h"
@@ -114,7 +114,7 @@ void main_zhishu::weeklyHover(int x) {
   setWindowTitle(kHoverCaption + QLatin1Char(' ') + text.mid(7));
 }
 
-void main_zhishu::monthlyHover(ui::ChartWidget* frame, int x, int y, const QString& prefix) {
+void main_zhishu::monthlyHover(ChartWidget* frame, int x, int y, const QString& prefix) {
   // Over a dot: that dot's own text.
   const int dot = frame->dotAt(QPoint(x, y));
   if (x > MonthCursorX) x = MonthCursorX + 25;

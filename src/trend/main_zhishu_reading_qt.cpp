@@ -10,10 +10,10 @@
 #include <QShortcut>
 
 #include "shell/program.h"
+#include "trend/chart_widget.h"
 #include "trend/legend.h"
 #include "trend/main_zhishu_parts.h"
 #include "trend/main_zhishu_window.h"
-#include "ui/chart_widget.h"
 #include "ui/legend_bar.h"
 #include "ui/signal_label.h"
 #include "ui/status_bar.h"
@@ -56,7 +56,7 @@ void main_zhishu::buildReadingAids() {
   Legend->setGeometry(twipsRect(60, LegendTop, ContainerWidth - 105, LegendHeight));
   std::vector<ui::LegendBar::Entry> entries;
   for (const LegendEntry& e : chartLegend()) {
-    entries.push_back({QString::fromStdString(e.symbol), ui::ChartWidget::colour(e.colour),
+    entries.push_back({QString::fromStdString(e.symbol), ChartWidget::colour(e.colour),
                        QString::fromStdString(e.text)});
   }
   Legend->setEntries(QStringLiteral("图例："), std::move(entries));

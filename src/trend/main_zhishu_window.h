@@ -38,7 +38,6 @@ namespace rongfan::shell {
 class Program;
 }
 namespace rongfan::ui {
-class ChartWidget;
 class LegendBar;
 class PanelStatusBar;
 class PlaceholderEdit;
@@ -48,6 +47,7 @@ class VbTimer;
 
 namespace rongfan::trend {
 
+class ChartWidget;
 class PeriodNavigator;
 
 class main_zhishu : public QWidget {
@@ -74,14 +74,14 @@ class main_zhishu : public QWidget {
   QPushButton* Command1;  // focus holder, outside the visible area
 
   // Chart frames.
-  ui::ChartWidget* Frame4;  // "大盘月线": monthly closes (dots Label6, cursor Line5)
-  ui::ChartWidget* Frame2;  // "月线指标（榕帆）": monthly indicator (Label7, Line12)
-  ui::ChartWidget* Frame1;  // "大盘周线": weekly closes (Label4, buy marks Label3, Line10)
-  ui::ChartWidget* Frame3;  // "周线指标（榕帆）": weekly indicator (Label5, Line11)
-  QLabel* Label10;          // "85"
-  QLabel* Label11;          // "70"
-  QLabel* Label12;          // "25"
-  QLabel* Label13;          // "10"
+  ChartWidget* Frame4;  // "大盘月线": monthly closes (dots Label6, cursor Line5)
+  ChartWidget* Frame2;  // "月线指标（榕帆）": monthly indicator (Label7, Line12)
+  ChartWidget* Frame1;  // "大盘周线": weekly closes (Label4, buy marks Label3, Line10)
+  ChartWidget* Frame3;  // "周线指标（榕帆）": weekly indicator (Label5, Line11)
+  QLabel* Label10;      // "85"
+  QLabel* Label11;      // "70"
+  QLabel* Label12;      // "25"
+  QLabel* Label13;      // "10"
 
   // Period panel.
   QGroupBox* Frame9;
@@ -205,7 +205,7 @@ class main_zhishu : public QWidget {
   void buildReadingAids();
   void showPeriodState();
   void weeklyHover(int x);
-  void monthlyHover(ui::ChartWidget* frame, int x, int y, const QString& prefix);
+  void monthlyHover(ChartWidget* frame, int x, int y, const QString& prefix);
   void openWebPage(const QString& address, const QString& caption);
   void hideUpdateWindow();
   platform::BrowserView* downloadBrowser();

@@ -16,9 +16,9 @@
 #include "core/data_dir.h"
 #include "core/embedded_files.h"
 #include "support/window_test.h"
+#include "trend/chart_widget.h"
 #include "trend/embedded_release.h"
 #include "trend/main_zhishu_window.h"
-#include "ui/chart_widget.h"
 #include "ui/legend_bar.h"
 #include "ui/placeholder_edit.h"
 #include "ui/signal_label.h"
@@ -148,7 +148,7 @@ TEST_F(ReadingAidsTest, TheUpdateWindowsOutcomeReachesTheNotice) {
 TEST_F(ReadingAidsTest, AxisLabelsLeaveTheDotsFree) {
   main_zhishu& w = window();
   struct Frame {
-    ui::ChartWidget* chart;
+    ChartWidget* chart;
     QStringList expected;
   };
   const Frame frames[] = {
@@ -171,7 +171,7 @@ TEST_F(ReadingAidsTest, AxisLabelsLeaveTheDotsFree) {
         EXPECT_FALSE(r.intersects(f.chart->dotRect(k))) << labels[i].text << " dot " << k;
       }
       const trend::PeriodChart& chart = *f.chart->chart();
-      if (f.chart->kind() == ui::ChartWidget::Kind::Close) {
+      if (f.chart->kind() == ChartWidget::Kind::Close) {
         for (std::size_t m = 0; m < chart.marks.size(); ++m) {
           if (chart.marks[m].shown && !chart.marks[m].caption.empty()) {
             EXPECT_FALSE(r.intersects(f.chart->markRect(m))) << labels[i].text << " mark " << m;
@@ -180,7 +180,7 @@ TEST_F(ReadingAidsTest, AxisLabelsLeaveTheDotsFree) {
         }
       }
       // Legible: the font's digits are whole inside the box.
-      EXPECT_GE(r.height(), QFontMetrics(ui::ChartWidget::axisFont()).capHeight());
+      EXPECT_GE(r.height(), QFontMetrics(ChartWidget::axisFont()).capHeight());
     }
     EXPECT_EQ(texts, f.expected);
   }

@@ -1,4 +1,4 @@
-#include "ui/chart_widget.h"
+#include "trend/chart_widget.h"
 
 #include <QApplication>
 #include <QFont>
@@ -11,11 +11,11 @@
 
 #include "ui/twips.h"
 
-namespace rongfan::ui {
+namespace rongfan::trend {
 namespace {
 
-using trend::DotHeight;
-using trend::DotWidth;
+using ui::kTwipsPerPixel;
+using ui::twips;
 
 // The frame's etched edge, in twips: labels stay inside it.
 constexpr int FrameEdge = 45;
@@ -59,12 +59,10 @@ QRect toPixels(const QRect& t) {
   return QRect(twips(t.left()), twips(t.top()), twips(t.width()), twips(t.height()));
 }
 
-QRect toPixels(const trend::TwipsBox& b) {
-  return toPixels(QRect(b.left, b.top, b.width, b.height));
-}
+QRect toPixels(const TwipsBox& b) { return toPixels(QRect(b.left, b.top, b.width, b.height)); }
 
-trend::ChartPane paneOf(ChartWidget::Kind kind) {
-  return kind == ChartWidget::Kind::Close ? trend::ChartPane::Close : trend::ChartPane::Indicator;
+ChartPane paneOf(ChartWidget::Kind kind) {
+  return kind == ChartWidget::Kind::Close ? ChartPane::Close : ChartPane::Indicator;
 }
 
 }  // namespace
@@ -84,7 +82,7 @@ void ChartWidget::setCaption(const QString& caption) {
   update();
 }
 
-void ChartWidget::setChart(std::shared_ptr<const trend::PeriodChart> chart) {
+void ChartWidget::setChart(std::shared_ptr<const PeriodChart> chart) {
   chart_ = std::move(chart);
   if (chart_) {
     const auto& lines = kind_ == Kind::Close ? chart_->gridlines : chart_->levelLines;
@@ -112,12 +110,12 @@ void ChartWidget::placeAxisLabels() {
   axisLabels_.clear();
   if (!chart_) return;
   const QFontMetrics metrics(axisFont());
-  trend::LabelFrame frame;
+  LabelFrame frame;
   frame.width = width() * kTwipsPerPixel;
   frame.height = height() * kTwipsPerPixel;
   frame.border = FrameEdge;
   // The band of the caption, down to below the frame's top edge.
-  frame.caption = trend::TwipsBox{0, 0, frame.width, (captionRect().height() + 2) * kTwipsPerPixel};
+  frame.caption = TwipsBox{0, 0, frame.width, (captionRect().height() + 2) * kTwipsPerPixel};
   // Whole pixels, so that the twips boxes are what is drawn.
   frame.textWidth = [&metrics](std::string_view text) {
     return (metrics.horizontalAdvance(
@@ -156,7 +154,7 @@ QRect ChartWidget::axisLabelRect(std::size_t i) const {
 
 QRect ChartWidget::markRect(std::size_t i) const {
   if (!chart_ || i >= chart_->marks.size()) return {};
-  return toPixels(trend::markBox(chart_->marks[i]));
+  return toPixels(markBox(chart_->marks[i]));
 }
 
 QRect ChartWidget::markInkRect(std::size_t i) const {
@@ -185,33 +183,33 @@ void ChartWidget::setBuyMarkColour(int colour) {
   update();
 }
 
-const trend::ChartPoint* ChartWidget::point(int k) const {
+const ChartPoint* ChartWidget::point(int k) const {
   if (!chart_ || k < 0 || k >= static_cast<int>(chart_->points.size())) return nullptr;
   return &chart_->points[static_cast<std::size_t>(k)];
 }
 
 QString ChartWidget::dotTooltip(int k) const {
-  const trend::ChartPoint* p = point(k);
+  const ChartPoint* p = point(k);
   if (!p) return {};
   return QString::fromStdString(kind_ == Kind::Close ? p->closeTooltip : p->indicatorTooltip);
 }
 
 QRect ChartWidget::dotRect(int k) const {
-  const trend::ChartPoint* p = point(k);
+  const ChartPoint* p = point(k);
   if (!p || (kind_ == Kind::Indicator && !p->indicatorShown)) return {};
   const int top = kind_ == Kind::Close ? p->closeTop : p->indicatorTop;
   return toPixels(QRect(p->left, top, DotWidth, DotHeight));
 }
 
-int ChartWidget::markColour(const trend::ChartMark& mark) const {
-  return mark.kind == trend::MarkKind::Buy ? buyMarkColour_ : mark.colour;
+int ChartWidget::markColour(const ChartMark& mark) const {
+  return mark.kind == MarkKind::Buy ? buyMarkColour_ : mark.colour;
 }
 
 int ChartWidget::dotAt(QPoint twipsPos) const {
   if (!chart_) return -1;
   // Later dots lie above earlier ones.
   for (int k = static_cast<int>(chart_->points.size()) - 1; k >= 0; --k) {
-    const trend::ChartPoint& p = chart_->points[static_cast<std::size_t>(k)];
+    const ChartPoint& p = chart_->points[static_cast<std::size_t>(k)];
     if (kind_ == Kind::Indicator && !p.indicatorShown) continue;
     const int top = kind_ == Kind::Close ? p.closeTop : p.indicatorTop;
     if (QRect(p.left, top, DotWidth, DotHeight).contains(twipsPos)) return k;
@@ -223,7 +221,7 @@ QString ChartWidget::tooltipAt(QPoint twipsPos) const {
   if (!chart_) return {};
   if (kind_ == Kind::Close) {
     for (auto it = chart_->marks.rbegin(); it != chart_->marks.rend(); ++it) {
-      const trend::TwipsBox box = trend::markBox(*it);
+      const TwipsBox box = markBox(*it);
       if (it->shown && QRect(box.left, box.top, box.width, box.height).contains(twipsPos)) {
         return QString::fromStdString(it->tooltip);
       }
@@ -272,7 +270,7 @@ void ChartWidget::paintEvent(QPaintEvent*) {
   if (!caption_.isEmpty()) {
     const QRect caption = captionRect();
     painter.fillRect(caption, FrameBack);
-    painter.setPen(colour(trend::Red));
+    painter.setPen(colour(Red));
     painter.drawText(caption, Qt::AlignCenter, caption_);
   }
   if (!chart_) return;
@@ -290,10 +288,10 @@ void ChartWidget::paintEvent(QPaintEvent*) {
   // Year ticks up from the bottom edge, and the labels, under the dots.
   painter.setPen(QPen(AxisText, 1));
   const double tickBottom = px(height() * kTwipsPerPixel - FrameEdge);
-  for (const trend::AxisLabel& label : axisLabels_) {
-    if (label.kind != trend::AxisLabel::Kind::Year) continue;
+  for (const AxisLabel& label : axisLabels_) {
+    if (label.kind != AxisLabel::Kind::Year) continue;
     const double x = std::floor(px(label.tickX)) + 0.5;
-    painter.drawLine(QPointF(x, tickBottom - px(trend::YearTickLength)), QPointF(x, tickBottom));
+    painter.drawLine(QPointF(x, tickBottom - px(YearTickLength)), QPointF(x, tickBottom));
   }
   // A level in the colour of its line, darker, so that it is not read as a
   // year; the years in the axis colour.
@@ -311,9 +309,9 @@ void ChartWidget::paintEvent(QPaintEvent*) {
     painter.drawText(QPoint(r.left() + 1, r.bottom()), QString::fromStdString(axisLabels_[i].text));
   }
 
-  painter.setPen(QPen(colour(trend::Blue), 1));
+  painter.setPen(QPen(colour(Blue), 1));
   const auto& segments = kind_ == Kind::Close ? chart_->closeSegments : chart_->indicatorSegments;
-  for (const trend::ChartSegment& s : segments) {
+  for (const ChartSegment& s : segments) {
     if (!s.shown) continue;
     painter.drawLine(QPointF(px(s.x1), px(s.y1)), QPointF(px(s.x2), px(s.y2)));
   }
@@ -321,7 +319,7 @@ void ChartWidget::paintEvent(QPaintEvent*) {
   painter.setFont(dotFont());
   static const QString dot = QStringLiteral("●");
   for (int k = 0; k < static_cast<int>(chart_->points.size()); ++k) {
-    const trend::ChartPoint& p = chart_->points[static_cast<std::size_t>(k)];
+    const ChartPoint& p = chart_->points[static_cast<std::size_t>(k)];
     const QRect r = dotRect(k);
     if (r.isEmpty()) continue;
     painter.setPen(colour(kind_ == Kind::Close ? p.indexColour : p.indicatorColour));
@@ -335,14 +333,14 @@ void ChartWidget::paintEvent(QPaintEvent*) {
   painter.drawLine(QPointF(cx, px(CursorTop)), QPointF(cx, px(bottom)));
 
   if (kind_ == Kind::Close) {
-    for (const trend::ChartMark& m : chart_->marks) {
+    for (const ChartMark& m : chart_->marks) {
       if (!m.shown || m.caption.empty()) continue;
-      painter.setFont(m.kind == trend::MarkKind::Buy ? buyMarkFont() : monthMarkFont());
+      painter.setFont(m.kind == MarkKind::Buy ? buyMarkFont() : monthMarkFont());
       painter.setPen(colour(markColour(m)));
-      painter.drawText(toPixels(trend::markBox(m)), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
+      painter.drawText(toPixels(markBox(m)), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
                        QString::fromStdString(m.caption));
     }
   }
 }
 
-}  // namespace rongfan::ui
+}  // namespace rongfan::trend

@@ -4,6 +4,7 @@
 // the automatic login of a remembered member, registration and password
 // change. It hands the user to the main window through the program's login
 // values (LoginUser, LoginPassword, LoginToken, LoginLevel).
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -78,8 +79,16 @@ class login : public QWidget {
   // True from the load until the remembered login has been read.
   bool loadingRememberedLogin() const { return loadingRemembered_; }
 
+  // The window's shape: the ellipse in the box (5, 30)-(400, 300), in pixels.
+  static QRectF shapeBox();
+  // True where the window draws its ellipse with a smooth edge inside the
+  // mask (the desktop shows transparent pixels); false where the mask alone
+  // gives the shape.
+  bool smoothEdge() const { return smoothEdge_; }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
@@ -95,6 +104,7 @@ class login : public QWidget {
   void showSettingsFileNotice();
 
   shell::Program& program_;
+  bool smoothEdge_ = false;
   // Completed animation cycles of the current network check.
   std::optional<int> cycles_;
   // Set by the supervisor's first tick, raised at each time-out it sees.

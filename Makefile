@@ -1,10 +1,11 @@
 # make run   installs what is missing, builds and starts the program
 # make test  installs what is missing, builds and runs every test
+# make package  builds the Debian package build/rongfan_*.deb
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build test run bench clean
+.PHONY: all deps build test run bench package clean
 
 all: build
 
@@ -25,6 +26,9 @@ test: build
 
 run: build
 	bash scripts/run.sh $(BUILD)
+
+package: build
+	cd $(BUILD) && cpack
 
 bench: build
 	./$(BUILD)/redraw_bench

@@ -21,12 +21,6 @@ declare -A layer=(
 # reason it stands. An exception that no longer matches any include fails the
 # check, so that the list stays true.
 exceptions=(
-  # The tray's tip shows the running version, which stands with the version
-  # check in trend/ until the program's version has its place in core/.
-  "shell/tray_window.cpp trend/version_answer.h"
-  # The chart frame paints trend's chart model: it belongs in trend/ and moves
-  # there once the chart work now in flight has landed.
-  "ui/chart_widget.h trend/chart_layout.h"
 )
 
 status=0

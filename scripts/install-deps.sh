@@ -9,6 +9,8 @@ packages=(
   qt6-base-dev qt6-webengine-dev qt6-qpa-plugins qt6-charts-dev
   libcurl4-openssl-dev libcpp-httplib-dev libssl-dev libsqlite3-dev libsodium-dev
   xvfb xauth fonts-noto-cjk imagemagick
+  dpkg-dev file desktop-file-utils appstream librsvg2-bin man-db
+  openbox xdotool wmctrl x11-utils
 )
 
 missing=()

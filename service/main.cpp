@@ -4,11 +4,13 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/version.h"
 #include "reference_service.h"
 
 namespace {
@@ -19,7 +21,8 @@ using rongfan::service::ServiceOptions;
 const char* const Usage =
     "usage: rongfan-service [--host ADDR] [--port N] [--data CSV] [--db FILE]\n"
     "                       [--members FILE.txt] [--cert FILE --key FILE]\n"
-    "                       [--version-answer TEXT] [--log]\n";
+    "                       [--version-answer TEXT] [--log]\n"
+    "       rongfan-service --version | --help\n";
 
 // $XDG_DATA_HOME/rongfan-service/members.db, else under ~/.local/share.
 std::string defaultDatabase() {
@@ -62,8 +65,22 @@ int parsePort(const std::string& text) {
   return port;
 }
 
+// Installed, the history lies in PREFIX/share/rongfan beside bin/; run from
+// the build folder, the source tree's copy is the default.
+std::string defaultHistory() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const std::filesystem::path installed =
+        program.parent_path().parent_path() / "share/rongfan/sse_composite_daily.csv";
+    if (std::filesystem::is_regular_file(installed, error)) return installed.string();
+  }
+  return ServiceOptions{}.dataCsv;
+}
+
 ServiceOptions parseOptions(const std::vector<std::string>& args) {
   ServiceOptions options;
+  options.dataCsv = defaultHistory();
   options.databaseFile = defaultDatabase();
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (auto v = optionValue(args, i, "--host")) {
@@ -101,6 +118,11 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::cout << Usage;
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << rongfan::core::versionLine("rongfan-service", rongfan::core::buildRevision())
+              << "\n";
     return 0;
   }
   ServiceOptions options;

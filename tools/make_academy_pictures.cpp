@@ -33,14 +33,14 @@
 #include "core/ini_store.h"
 #include "core/numbers.h"
 #include "trend/chart_layout.h"
-#include "ui/chart_widget.h"
+#include "trend/chart_widget.h"
 
 namespace {
 
 using rongfan::core::Date;
 using rongfan::trend::ChartPoint;
 using rongfan::trend::PeriodChart;
-using Kind = rongfan::ui::ChartWidget::Kind;
+using Kind = rongfan::trend::ChartWidget::Kind;
 namespace core = rongfan::core;
 namespace trend = rongfan::trend;
 
@@ -243,7 +243,7 @@ FittedChart fit(const PeriodChart& source, int first, int last, QRect closeFrame
 
 void drawFrame(QPainter& painter, QRect rect, Kind kind, const QString& caption,
                const std::shared_ptr<const PeriodChart>& chart) {
-  rongfan::ui::ChartWidget frame(kind, caption);
+  rongfan::trend::ChartWidget frame(kind, caption);
   frame.resize(rect.size());
   frame.setChart(chart);
   frame.setCursorX(kOffFrame);  // the hover cursor has no place in a picture
@@ -258,7 +258,7 @@ void levelValues(QPainter& painter, const FittedChart& f) {
   for (const trend::ChartLine& line : f.chart->levelLines) {
     if (!line.y || !line.visible) continue;
     const QPointF at = f.indicatorFrame.topLeft() + QPointF(line.x2 / kTwips + 4, *line.y / kTwips);
-    painter.setPen(rongfan::ui::ChartWidget::colour(line.colour));
+    painter.setPen(rongfan::trend::ChartWidget::colour(line.colour));
     painter.drawText(QRectF(at.x(), at.y() - 8, 30, 16), Qt::AlignLeft | Qt::AlignVCenter,
                      QString::number(line.value));
   }

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "account/cipher.h"
+#include "core/data_age.h"
 #include "core/data_dir.h"
 #include "core/data_file.h"
 #include "core/history.h"
 #include "core/indicator_file.h"
 #include "core/ini_store.h"
+#include "core/version.h"
 #include "trend/chart_json.h"
 #include "trend/chart_layout.h"
 #include "trend/data_file_tools.h"
@@ -36,7 +38,8 @@ const char* const Usage =
     "  encrypt TEXT [--key K]\n"
     "  decrypt CIPHER [--key K]\n"
     "  unescape TEXT\n"
-    "  update [--service-host H]\n";
+    "  update [--service-host H]\n"
+    "  --version\n";
 
 struct UsageError {
   std::string message;
@@ -134,8 +137,12 @@ int chart(core::LocalStore& store, bool dataDirGiven, std::vector<std::string> a
   if (json) {
     std::cout << trend::chartLayoutToJson(layout).dump(2) << "\n";
   } else {
+    // The command line checks nothing with the service: the date alone says
+    // whether the data is behind.
+    const core::DataAge age = core::assessDataAge(core::newestRecordDate(store), core::localToday(),
+                                                  core::DataCheck::Untracked);
     std::cout << "month " << layout.month.newest << ", week " << layout.week.newest << "\n"
-              << layout.text8 << "\n"
+              << layout.text8 << "; " << age.text << "\n"
               << layout.text6 << "\n"
               << layout.panel1.value_or("") << "\n"
               << "signals " << layout.text7 << "\n";
@@ -202,6 +209,10 @@ int unescape(std::vector<std::string> args) {
 }
 
 int run(std::vector<std::string> args) {
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << core::versionLine("rongfan-cli", core::buildRevision()) << "\n";
+    return 0;
+  }
   const auto dataDir = takeOption(args, "--data-dir");
   if (args.empty()) throw UsageError{"no command"};
   const std::string command = args.front();

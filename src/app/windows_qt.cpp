@@ -8,6 +8,7 @@
 #include "shell/tray_window.h"
 #include "startup/setup_window.h"
 #include "trend/main_zhishu_window.h"
+#include "trend/text_window.h"
 #include "trend/xinhao_huice_window.h"
 #include "update/main_gengxin_window.h"
 #include "webviews/guanyu.h"
@@ -27,6 +28,15 @@ void registerProgramWindows(shell::Program& program) {
   program.registerWindowClass<account::login_zhuce>("login_zhuce");
   program.registerWindowClass<academy::main1>("main1");
   program.registerWindowClass<quotes::main_hangqing>("main_hangqing");
+  program.registerWindowClass<trend::TextWindow>("wenben");
+}
+
+std::unique_ptr<platform::Launcher> programTextViewer(shell::Program*& program) {
+  auto viewer = std::make_unique<trend::TextWindowLauncher>();
+  viewer->setWindow([&program]() -> trend::TextWindow* {
+    return program ? program->windowAs<trend::TextWindow>("wenben") : nullptr;
+  });
+  return viewer;
 }
 
 }  // namespace rongfan::app

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <algorithm>
 
 #include "core/dates.h"
 #include "platform/browser_view.h"
@@ -173,6 +174,7 @@ main_hangqing::main_hangqing(shell::Program& program, QWidget* parent)
   Label4->hide();
 
   Text1 = lineBox(this, QStringLiteral("Text1"), kBrowserWidth - 500);
+  Text1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   Text2 = lineBox(this, QStringLiteral("Text2"), 350);
   Text2->hide();
   Text3 = lineBox(this, QStringLiteral("Text3"), 5175);
@@ -260,6 +262,7 @@ void main_hangqing::Timer2_Timer() {
   Text1->setText(day.toString(QStringLiteral("yyyy/M/d")) + QStringLiteral("(") +
                  QString::fromStdString(core::chineseWeekdayName(date)) + QStringLiteral(") ") +
                  now.time().toString(QStringLiteral("H:mm:ss")) + QStringLiteral(" "));
+  keepClockVisible();
 
   const QString text = Label2->text();
   if (!text.startsWith(kLoadingText)) return;
@@ -316,11 +319,23 @@ void main_hangqing::Form_Resize() {
   Text1->setGeometry(0, lineTop, twips(w - 500), Text1->height());
   Text2->move(Text1->width(), lineTop);
   Text3->move(twips(w / 2 - 4500), lineTop);
+  keepClockVisible();
   Frame1->move(twips((w - kPanelWidth - 100) / 2), Frame1->y());
   Command2->move(twips(w - kSystemButtonWidth - 500), Command2->y());
   Command1->move(Command2->x(), Command1->y());
   Command3->move(Command1->x() - Command3->width(), Command3->y());
   Frame2->move(Command3->x() - Frame2->width(), Frame2->y());
+}
+
+// The address line lies over the clock line. The clock stands at the right
+// end of its line, clear of the address in a window of usual width; in a
+// narrower one the address gives way to the left.
+void main_hangqing::keepClockVisible() {
+  const QFontMetrics metrics(Text1->font());
+  const int clockLeft =
+      Text1->x() + Text1->width() - metrics.horizontalAdvance(Text1->text()) - twips(120);
+  if (Text3->geometry().right() < clockLeft) return;
+  Text3->move(std::max(0, clockLeft - Text3->width()), Text3->y());
 }
 
 void main_hangqing::closeEvent(QCloseEvent* event) {

@@ -82,6 +82,8 @@ class main_hangqing : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  // Moves the address line off the clock's text where they would meet.
+  void keepClockVisible();
   void Form_Load();
   void loadSystem(const QString& system);
   QString pageOf(const QString& system) const;

@@ -1,10 +1,9 @@
 #include "shell/routing_qt.h"
 
-#include <QSystemTrayIcon>
-#include <optional>
-
 #include <QLineEdit>
+#include <QSystemTrayIcon>
 #include <QWidget>
+#include <optional>
 
 #include "shell/program.h"
 
@@ -34,6 +33,29 @@ void incrementCounter(Program& program, const char* box) {
   bool ok = false;
   const qlonglong value = counter->text().trimmed().toLongLong(&ok);
   counter->setText(QString::number((ok ? value : 0) + 1));
+}
+
+void bringForward(QWidget* window) {
+  if (window == nullptr) return;
+  window->show();
+  window->setWindowState(window->windowState() &
+                         ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+  window->raise();
+  window->activateWindow();
+}
+
+void bringCurrentWindowForward(Program& program) {
+  if (program.existingWindow("tray") != nullptr) {
+    incrementCounter(program, "jihuo");
+    return;
+  }
+  for (const char* name : {"login", "setup"}) {
+    QWidget* window = program.existingWindow(name);
+    if (window != nullptr && window->isVisible()) {
+      bringForward(window);
+      return;
+    }
+  }
 }
 
 namespace {

@@ -5,6 +5,8 @@
 // yet; without a registered "tray" it does nothing.
 #include <QString>
 
+class QWidget;
+
 namespace rongfan::shell {
 
 class Program;
@@ -18,6 +20,16 @@ QString currentWindow(Program& program);
 // Adds 1 to the counter box "jihuo" (runs "dis") or "new_v_down" (runs
 // "yuce"). Text that is not a number counts as 0.
 void incrementCounter(Program& program, const char* box);
+
+// Makes the window visible, restores it from minimised or maximised, raises
+// it and gives it the focus.
+void bringForward(QWidget* window);
+
+// What a second start of the program asks of the running one: the current
+// window comes forward as "dis" brings it (through jihuo). Before the first
+// login there is no routing channel yet; the start-up check or the login
+// window, whichever is on screen, comes forward instead.
+void bringCurrentWindowForward(Program& program);
 
 // Whether a minimised window may hide itself into the tray: only where the
 // desktop shows a tray icon, so that a hidden window can always come back.

@@ -7,9 +7,10 @@
 #include <QMenu>
 #include <QPointer>
 
+#include "core/version.h"
 #include "shell/program.h"
 #include "shell/routing.h"
-#include "trend/version_answer.h"
+#include "shell/routing_qt.h"
 #include "ui/program_icon.h"
 #include "ui/twips.h"
 #include "ui/vb_timer.h"
@@ -22,16 +23,6 @@ QLineEdit* textBox(QWidget* parent, const char* name, const QString& text) {
   auto* box = new QLineEdit(text, parent);
   box->setObjectName(QString::fromLatin1(name));
   return box;
-}
-
-// Visible, restored from minimised or maximised, and in front with the focus.
-void bringForward(QWidget* window) {
-  if (window == nullptr) return;
-  window->show();
-  window->setWindowState(window->windowState() &
-                         ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
-  window->raise();
-  window->activateWindow();
 }
 
 }  // namespace
@@ -76,7 +67,7 @@ tray::tray(Program& program, QWidget* parent)
   // Load, in the original order: the tip's version line is written before
   // the icon exists, so its update does nothing and the add shows it.
   setWindowIcon(ui::programIcon());
-  tips->setText(QStringLiteral("当前版本为 V") + QString::fromUtf8(trend::RunningVersion.data()));
+  tips->setText(QStringLiteral("当前版本为 V") + QString::fromUtf8(core::ProgramVersion.data()));
   resize(ui::twips(3500), ui::twips(900));
   AddTrayIcon();
 }

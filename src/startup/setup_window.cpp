@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QSysInfo>
+#include <algorithm>
 #include <string>
 
 #include "core/data_dir.h"
@@ -19,6 +20,7 @@
 #include "ui/program_icon.h"
 #include "ui/twips.h"
 #include "ui/wait.h"
+#include "ui/wrap_label.h"
 
 namespace rongfan::startup {
 
@@ -60,7 +62,10 @@ setup::setup(shell::Program& program, QWidget* parent) : QWidget(parent), progra
   setFixedSize(ui::twips(6060), ui::twips(2685));
 
   const QString dot = QStringLiteral(".");
-  Label1[0] = label(this, QStringLiteral("Label1_0"), dot, ui::twipsRect(120, 120, 5820, 255));
+  // A long data folder wraps onto more lines rather than being cut.
+  Label1[0] = new ui::WrapLabel(dot, this);
+  Label1[0]->setObjectName(QStringLiteral("Label1_0"));
+  Label1[0]->setGeometry(ui::twipsRect(120, 120, 5820, 255));
   Label1[1] = label(this, QStringLiteral("Label1_1"), dot, ui::twipsRect(120, 480, 2800, 900));
   Label1[2] = label(this, QStringLiteral("Label1_2"), dot, ui::twipsRect(3060, 480, 2800, 900));
   Label1[1]->hide();
@@ -68,6 +73,7 @@ setup::setup(shell::Program& program, QWidget* parent) : QWidget(parent), progra
   // The log can outgrow its place (long folder names): it scrolls, and
   // follows its newest line.
   auto* logArea = new QScrollArea(this);
+  logArea->setObjectName(QStringLiteral("logArea"));
   logArea->setGeometry(ui::twipsRect(120, 450, 5820, 1290));
   logArea->setFrameShape(QFrame::NoFrame);
   logArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -156,6 +162,7 @@ void setup::Form_Load() {
     Label2[0]->setText(kNo);
   }
   Label1[0]->setText(line);
+  showWholeFirstLine();
 
   const QString marker = text(dataDir + kMarkerFile);
   if (QFileInfo::exists(marker)) {
@@ -167,6 +174,16 @@ void setup::Form_Load() {
     Label3->setText(kChecking);
   }
   failures_ = 0;
+}
+
+void setup::showWholeFirstLine() {
+  auto* log = findChild<QScrollArea*>(QStringLiteral("logArea"));
+  const int needed = Label1[0]->heightForWidth(Label1[0]->width());
+  if (needed <= Label1[0]->height() || log == nullptr) return;
+  const int logBottom = log->geometry().bottom();
+  Label1[0]->resize(Label1[0]->width(), needed);
+  const int logTop = Label1[0]->geometry().bottom() + ui::twips(60);
+  log->setGeometry(log->x(), logTop, log->width(), std::max(0, logBottom - logTop + 1));
 }
 
 void setup::Timer2_Timer() {

@@ -70,6 +70,8 @@ class setup : public QWidget {
  private:
   void appendLog(const QString& text);
   void armCheck(int intervalMs);
+  // Grows the first line to show its whole text; the log below gives way.
+  void showWholeFirstLine();
 
   shell::Program& program_;
   bool loaded_ = false;

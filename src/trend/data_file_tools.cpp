@@ -81,8 +81,16 @@ ReleaseResult releaseIniFiles(const std::string& dataDir, ReleaseMode mode) {
 
 bool releasePrinciple(const std::string& dataDir) { return release(dataDir, PrincipleFileName); }
 
+bool releaseTextIfMissing(const std::string& dataDir, std::string_view fileName) {
+  return !releaseIfMissing(dataDir, fileName);
+}
+
 std::string indicatorPath(const std::string& dataDir) { return pathIn(dataDir, IndicatorFileName); }
 
 std::string principlePath(const std::string& dataDir) { return pathIn(dataDir, PrincipleFileName); }
+
+std::string dataFilePath(const std::string& dataDir, std::string_view fileName) {
+  return pathIn(dataDir, fileName);
+}
 
 }  // namespace rongfan::trend

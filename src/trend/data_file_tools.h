@@ -45,8 +45,13 @@ ReleaseResult releaseIndicatorFile(const std::string& dataDir, ReleaseMode mode)
 // "软件原理Principle": writes yuanli.txt afresh, even over the user's edits.
 bool releasePrinciple(const std::string& dataDir);
 
+// Writes one of the embedded texts only where it is missing, as "释放ini"
+// does for the read-me and the questions file. True when the file is there.
+bool releaseTextIfMissing(const std::string& dataDir, std::string_view fileName);
+
 // Full paths of the files the viewer opens.
 std::string indicatorPath(const std::string& dataDir);
 std::string principlePath(const std::string& dataDir);
+std::string dataFilePath(const std::string& dataDir, std::string_view fileName);
 
 }  // namespace rongfan::trend

@@ -6,19 +6,19 @@
 #include <QPushButton>
 
 #include "trend/chart_layout.h"
+#include "trend/chart_widget.h"
 #include "trend/main_zhishu_parts.h"
 #include "trend/main_zhishu_window.h"
-#include "ui/chart_widget.h"
 
 namespace rongfan::trend {
 
 using namespace zhishu;
 
 void main_zhishu::buildCharts() {
-  using Kind = ui::ChartWidget::Kind;
+  using Kind = ChartWidget::Kind;
   auto chart = [this](Kind kind, const char* caption, const char* name, int left, int top,
                       int width, int height) {
-    auto* frame = new ui::ChartWidget(kind, QString::fromUtf8(caption), Frame6);
+    auto* frame = new ChartWidget(kind, QString::fromUtf8(caption), Frame6);
     frame->setObjectName(QString::fromLatin1(name));
     frame->setGeometry(twipsRect(left, top, width, height));
     return frame;
@@ -34,13 +34,13 @@ void main_zhishu::buildCharts() {
   Frame1->setCursorX(WeekCursorX);
   Frame3->setCursorX(WeekCursorX);
 
-  connect(Frame1, &ui::ChartWidget::mouseMoved, this,
+  connect(Frame1, &ChartWidget::mouseMoved, this,
           [this](int x, int y, Qt::MouseButtons) { Frame1_MouseMove(x, y); });
-  connect(Frame3, &ui::ChartWidget::mouseMoved, this,
+  connect(Frame3, &ChartWidget::mouseMoved, this,
           [this](int x, int y, Qt::MouseButtons) { Frame3_MouseMove(x, y); });
-  connect(Frame4, &ui::ChartWidget::mouseMoved, this,
+  connect(Frame4, &ChartWidget::mouseMoved, this,
           [this](int x, int y, Qt::MouseButtons) { Frame4_MouseMove(x, y); });
-  connect(Frame2, &ui::ChartWidget::mouseMoved, this,
+  connect(Frame2, &ChartWidget::mouseMoved, this,
           [this](int x, int y, Qt::MouseButtons) { Frame2_MouseMove(x, y); });
 
   // The level values between the two indicator charts, at their lines' heights.

@@ -378,9 +378,14 @@ void main_zhishu::StatusBar1_PanelClick(int index) {
 void main_zhishu::Label8_Change() {
   if (Label8->text() != kUpdateDone) return;
   ++updateSignals_;
+  const QPointer<main_zhishu> self(this);
+  dataCheck_ = core::DataCheck::Succeeded;
   navigator_->setPopupFlag(std::string(PopupSuppressed));
   Command9_Click();
+  if (!self) return;
   Timer_update->setInterval(20000);
+  // The newest close may not redraw (the same week): the notice goes anyway.
+  showDataAge();
 }
 
 void main_zhishu::Timer3_Timer() {

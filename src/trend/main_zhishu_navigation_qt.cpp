@@ -11,11 +11,11 @@
 #include "shell/program.h"
 #include "shell/routing_qt.h"
 #include "trend/chart_layout.h"
+#include "trend/chart_widget.h"
 #include "trend/main_zhishu_parts.h"
 #include "trend/main_zhishu_window.h"
 #include "trend/navigation.h"
 #include "trend/signal_rules.h"
-#include "ui/chart_widget.h"
 #include "ui/placeholder_edit.h"
 #include "ui/signal_label.h"
 #include "ui/status_bar.h"
@@ -64,6 +64,7 @@ void main_zhishu::Command6_Click() {
   Text8->setText(QString::fromStdString(layout.text8));
   if (layout.panel1) StatusBar1->setPanelText(1, QString::fromStdString(*layout.panel1));
   StatusBar1->setPanelText(2, QString::fromStdString(layout.panel2));
+  showDataAge();
 }
 
 void main_zhishu::Command7_Click() { navigator_->backOneMonth(); }
@@ -131,7 +132,7 @@ void main_zhishu::weeklyHover(int x) {
   setWindowTitle(kHoverCaption + QLatin1Char(' ') + text.mid(7));
 }
 
-void main_zhishu::monthlyHover(ui::ChartWidget* frame, int x, int y, const QString& prefix) {
+void main_zhishu::monthlyHover(ChartWidget* frame, int x, int y, const QString& prefix) {
   // Over a dot: that dot's own text.
   const int dot = frame->dotAt(QPoint(x, y));
   if (x > MonthCursorX) x = MonthCursorX + 25;
@@ -146,6 +147,8 @@ void main_zhishu::monthlyHover(ui::ChartWidget* frame, int x, int y, const QStri
 
 void main_zhishu::Timer1_Timer() {
   Frame1->setBuyMarkColour(Frame1->buyMarkColour() == Red ? Yellow : Red);
+  // A window left open over midnight: the data grows a day older.
+  if (today() != ageDay_) showDataAge();
 }
 
 // The state boxes show the navigator's state; their own change handlers

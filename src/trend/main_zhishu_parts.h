@@ -17,7 +17,11 @@ using ui::twipsRect;
 // Layout in twips.
 inline constexpr int WindowWidth = 15350;
 inline constexpr int ContainerWidth = 15300;
-inline constexpr int ContainerHeight = 9420;
+// The charts end at 9355; the legend line below them ends at the container's
+// bottom.
+inline constexpr int LegendTop = 9400;
+inline constexpr int LegendHeight = 300;
+inline constexpr int ContainerHeight = 9760;
 inline constexpr int ButtonTop = 240;
 inline constexpr int ButtonHeight = 735;
 

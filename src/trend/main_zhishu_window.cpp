@@ -18,9 +18,9 @@
 #include "shell/program.h"
 #include "shell/routing_qt.h"
 #include "trend/chart_layout.h"
+#include "trend/chart_widget.h"
 #include "trend/main_zhishu_parts.h"
 #include "trend/navigation.h"
-#include "ui/chart_widget.h"
 #include "ui/program_icon.h"
 #include "ui/status_bar.h"
 #include "ui/vb_timer.h"
@@ -44,6 +44,7 @@ main_zhishu::main_zhishu(shell::Program& program, QWidget* parent)
   buildDownloadPanel();
   buildDebugArea();
   buildStatusBar();
+  buildReadingAids();
 
   // The focus holder sits outside the visible area: it takes the focus away
   // from the function buttons without showing a focused control.
@@ -145,6 +146,11 @@ void main_zhishu::changeEvent(QEvent* event) {
 }
 
 bool main_zhishu::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Label_riqi && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    Command2_Click();
+    return true;
+  }
   if (watched == Frame9) {
     if (event->type() == QEvent::MouseButtonPress) {
       const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();

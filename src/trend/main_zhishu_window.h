@@ -14,11 +14,16 @@
 //   main_zhishu_navigation_qt.cpp  handlers of the charts and the period panel
 //   main_zhishu_commands_qt.cpp    handlers of the function buttons, data
 //                                  commands, version check, status bar and timers
+//   main_zhishu_reading_qt.cpp  what helps reading the charts: the data's age,
+//                               the legend and the keys
 #include <QPoint>
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
+
+#include "core/data_age.h"
 
 class QGroupBox;
 class QLabel;
@@ -33,7 +38,7 @@ namespace rongfan::shell {
 class Program;
 }
 namespace rongfan::ui {
-class ChartWidget;
+class LegendBar;
 class PanelStatusBar;
 class PlaceholderEdit;
 class SignalLabel;
@@ -42,6 +47,7 @@ class VbTimer;
 
 namespace rongfan::trend {
 
+class ChartWidget;
 class PeriodNavigator;
 
 class main_zhishu : public QWidget {
@@ -68,14 +74,14 @@ class main_zhishu : public QWidget {
   QPushButton* Command1;  // focus holder, outside the visible area
 
   // Chart frames.
-  ui::ChartWidget* Frame4;  // "大盘月线": monthly closes (dots Label6, cursor Line5)
-  ui::ChartWidget* Frame2;  // "月线指标（榕帆）": monthly indicator (Label7, Line12)
-  ui::ChartWidget* Frame1;  // "大盘周线": weekly closes (Label4, buy marks Label3, Line10)
-  ui::ChartWidget* Frame3;  // "周线指标（榕帆）": weekly indicator (Label5, Line11)
-  QLabel* Label10;          // "85"
-  QLabel* Label11;          // "70"
-  QLabel* Label12;          // "25"
-  QLabel* Label13;          // "10"
+  ChartWidget* Frame4;  // "大盘月线": monthly closes (dots Label6, cursor Line5)
+  ChartWidget* Frame2;  // "月线指标（榕帆）": monthly indicator (Label7, Line12)
+  ChartWidget* Frame1;  // "大盘周线": weekly closes (Label4, buy marks Label3, Line10)
+  ChartWidget* Frame3;  // "周线指标（榕帆）": weekly indicator (Label5, Line11)
+  QLabel* Label10;      // "85"
+  QLabel* Label11;      // "70"
+  QLabel* Label12;      // "25"
+  QLabel* Label13;      // "10"
 
   // Period panel.
   QGroupBox* Frame9;
@@ -165,6 +171,21 @@ class main_zhishu : public QWidget {
 
   void Label8_Change();
   void Timer1_Timer();
+
+  // The data's age, in the greeting band: the newest record's date, red with
+  // the reason when the data is behind or not checked with the service.
+  QLabel* Label_riqi;
+  // (Debug area) the update window's caption at the end of each data check.
+  ui::SignalLabel* Label_hedui;
+  // What the charts' signs mean, under the charts.
+  ui::LegendBar* Legend;
+  // Today's date; a test sets its own.
+  std::function<core::Date()> today = core::localToday;
+  core::DataAge dataAge() const { return dataAge_; }
+  void showDataAge();
+  void Label_hedui_Change();
+  // Esc: closes the open panel on top (the download panel or the period panel).
+  void closeTopPanel();
   void Timer3_Timer();
   void Timer_update_Timer();
 
@@ -186,9 +207,10 @@ class main_zhishu : public QWidget {
   void buildDownloadPanel();
   void buildDebugArea();
   void buildStatusBar();
+  void buildReadingAids();
   void showPeriodState();
   void weeklyHover(int x);
-  void monthlyHover(ui::ChartWidget* frame, int x, int y, const QString& prefix);
+  void monthlyHover(ChartWidget* frame, int x, int y, const QString& prefix);
   void openWebPage(const QString& address, const QString& caption);
   void hideUpdateWindow();
   platform::BrowserView* downloadBrowser();
@@ -213,6 +235,9 @@ class main_zhishu : public QWidget {
   bool loaded_ = false;
   bool showingState_ = false;
   QPoint frame9Press_;
+  core::DataCheck dataCheck_ = core::DataCheck::NeverRan;
+  core::DataAge dataAge_;
+  core::Date ageDay_;
 };
 
 }  // namespace rongfan::trend

@@ -4,12 +4,13 @@
 #include <string_view>
 
 #include "core/dates.h"
+#include "core/version.h"
 
 namespace rongfan::trend {
 
 // The running version and its date; the service names the current version by
 // that date.
-inline constexpr std::string_view RunningVersion = "3.5";
+inline constexpr std::string_view RunningVersion = core::ProgramVersion;
 inline constexpr core::Date RunningVersionDate{2013, 5, 21};
 
 // What the service's version answer ("2013-5-21V3.5": date, "V", number) says.

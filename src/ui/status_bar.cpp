@@ -28,6 +28,10 @@ QString StatusPanel::displayedText() const {
   return fontMetrics().elidedText(text(), Qt::ElideRight, textWidth());
 }
 
+int StatusPanel::widthForText() const {
+  return fontMetrics().horizontalAdvance(text()) + 2 * TextMargin + 2 * frameWidth() + 1;
+}
+
 bool StatusPanel::event(QEvent* e) {
   if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {
     const auto* help = static_cast<QHelpEvent*>(e);
@@ -79,7 +83,15 @@ StatusPanel* PanelStatusBar::panel(int index) const {
 }
 
 void PanelStatusBar::setPanelText(int index, const QString& text) {
-  if (StatusPanel* p = panel(index)) p->setText(text);
+  StatusPanel* p = panel(index);
+  if (!p || p->text() == text) return;
+  p->setText(text);
+  if (fit_) placePanels();
+}
+
+void PanelStatusBar::setFitToTexts(bool on) {
+  fit_ = on;
+  placePanels();
 }
 
 QString PanelStatusBar::panelText(int index) const {
@@ -105,14 +117,51 @@ void PanelStatusBar::resizeEvent(QResizeEvent* e) {
 // adds up to a gap or an overlap at the right end.
 void PanelStatusBar::placePanels() {
   const int total = innerWidth_ >= 0 ? innerWidth_ : width();
+  std::array<int, PanelCount> widths{};
   int sum = 0;
   int left = 0;
   for (int i = 0; i < PanelCount; ++i) {
     sum += percents_[static_cast<std::size_t>(i)];
     const int right = qRound(total * sum / 100.0);
-    const int w = qMax(0, right - left - PanelGap);
-    panels_[static_cast<std::size_t>(i)]->setGeometry(left, 0, w, height());
+    widths[static_cast<std::size_t>(i)] = right - left;
     left = right;
+  }
+  if (fit_) {
+    // What the short texts leave over goes to the long ones, in proportion
+    // to what each lacks and each can give.
+    std::array<int, PanelCount> need{};
+    int lacking = 0;
+    int spare = 0;
+    for (std::size_t i = 0; i < PanelCount; ++i) {
+      need[i] = panels_[i]->widthForText() + PanelGap;
+      if (need[i] > widths[i]) lacking += need[i] - widths[i];
+      if (need[i] < widths[i]) spare += widths[i] - need[i];
+    }
+    const int moved = qMin(lacking, spare);
+    if (moved > 0) {
+      for (std::size_t i = 0; i < PanelCount; ++i) {
+        if (need[i] > widths[i]) {
+          widths[i] += (need[i] - widths[i]) * moved / lacking;
+        } else if (need[i] < widths[i]) {
+          widths[i] -= (widths[i] - need[i]) * moved / spare;
+        }
+      }
+      // The rounding leftover goes to the panel with the most room, so the
+      // bar ends where it did.
+      int given = 0;
+      std::size_t roomiest = 0;
+      for (std::size_t i = 0; i < PanelCount; ++i) {
+        given += widths[i];
+        if (widths[i] - need[i] > widths[roomiest] - need[roomiest]) roomiest = i;
+      }
+      widths[roomiest] += left - given;
+    }
+  }
+  left = 0;
+  for (std::size_t i = 0; i < PanelCount; ++i) {
+    const int w = qMax(0, widths[i] - PanelGap);
+    panels_[i]->setGeometry(left, 0, w, height());
+    left += widths[i];
   }
 }
 

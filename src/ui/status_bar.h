@@ -18,6 +18,8 @@ class StatusPanel : public QLabel {
 
   // What the panel shows at its present width.
   QString displayedText() const;
+  // The width that shows the whole text, frame and margins included.
+  int widthForText() const;
 
  signals:
   void clicked();
@@ -55,6 +57,12 @@ class PanelStatusBar : public QWidget {
   // the bar is resized later, as the window sizes them only at load.
   void setPanelWidthsPercent(const std::array<int, PanelCount>& percents, int innerWidthPx);
 
+  // With fitting on, a panel whose text is wider than its share borrows what
+  // panels with shorter texts leave unused, at every change of a text; the
+  // order and the total stay, and a panel that still cannot show its whole
+  // text cuts it and shows it whole as its tooltip.
+  void setFitToTexts(bool on);
+
   QSize sizeHint() const override;
 
  signals:
@@ -69,6 +77,7 @@ class PanelStatusBar : public QWidget {
   std::array<StatusPanel*, PanelCount> panels_{};
   std::array<int, PanelCount> percents_ = DefaultPercents;
   int innerWidth_ = -1;  // -1: follow the bar's width
+  bool fit_ = false;
 };
 
 }  // namespace rongfan::ui

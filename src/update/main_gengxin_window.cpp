@@ -214,6 +214,7 @@ void main_gengxin::decide() {
       Label2->setText(kCheckedCurrent);
       break;
   }
+  reportCheck();
 }
 
 void main_gengxin::Command2_Click() {
@@ -255,6 +256,7 @@ void main_gengxin::Command2_Click() {
       break;
   }
   Command2->setEnabled(true);
+  reportCheck();
 }
 
 void main_gengxin::Command3_Click() {
@@ -336,6 +338,15 @@ void main_gengxin::setLabel2Colour(const QColor& colour) {
   QPalette p = Label2->palette();
   p.setColor(QPalette::WindowText, colour);
   Label2->setPalette(p);
+}
+
+void main_gengxin::reportCheck() {
+  QWidget* main = program_.existingWindow("main_zhishu");
+  if (main == nullptr) return;
+  if (auto* label = main->findChild<ui::SignalLabel*>(QStringLiteral("Label_hedui"))) {
+    label->setText(QString());
+    label->setText(Command2->text());
+  }
 }
 
 void main_gengxin::signalMainWindow() {

@@ -89,6 +89,9 @@ class main_gengxin : public QWidget {
   bool waitForPage();
   void setLabel2Colour(const QColor& colour);
   void signalMainWindow();
+  // Writes the caption a check ended in into the main window's Label_hedui,
+  // which tells the data's age whether the check failed.
+  void reportCheck();
 
   shell::Program& program_;
   bool loaded_ = false;

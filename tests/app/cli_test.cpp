@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/data_age.h"
 #include "core/data_dir.h"
 #include "core/embedded_files.h"
 #include "core/history.h"
@@ -100,6 +101,37 @@ TEST_F(CliTest, ChartJsonOfTheNewestDefaultWindow) {
     }
   }
   EXPECT_EQ(bulls, 1);
+}
+
+// The summary line ends with the data's age, as the main window shows it.
+TEST_F(CliTest, ChartSummarySaysHowOldTheDataIs) {
+  using rongfan::core::daysFromCivil;
+  const rongfan::core::Date today = rongfan::core::localToday();
+  const std::string todayText = rongfan::core::formatDate(today);
+  std::string fresh(*rongfan::core::embeddedFile("zhibiao.ini"));
+  for (const char* newest : {"y168=1:2012-12-4", "z298=1:2012-12-4"}) {
+    const std::string key = std::string(newest).substr(0, 7);
+    fresh.replace(fresh.find(newest), std::string(newest).size(), key + todayText);
+  }
+  const long behind = daysFromCivil(today) - daysFromCivil({2012, 12, 4});
+  const struct {
+    std::string file;
+    std::string tail;
+  } cases[] = {
+      {std::string(*rongfan::core::embeddedFile("zhibiao.ini")),
+       "; 数据截至 2012-12-4，已落后 " + std::to_string(behind) + " 天"},
+      {fresh, "; 数据截至 " + todayText},
+  };
+  for (const auto& c : cases) {
+    writeData(c.file);
+    const Result r = run({"--data-dir", dataDir(), "chart"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    EXPECT_EQ(line, "上证指数1975.14; 月指标90.34; 周指标77.27" + c.tail);
+  }
 }
 
 TEST_F(CliTest, MalformedFilesNeverCrashAnyCommand) {

@@ -284,6 +284,27 @@ TEST_F(QuotesWindowTest, LayoutFollowsTheWindowSize) {
   EXPECT_EQ(w->WebBrowser1->size(), QSize(600, 600));
 }
 
+// The address line lies over the clock line: at the usual widths it leaves
+// the clock's text free, and the text fits its line's height.
+TEST_F(QuotesWindowTest, AddressLineLeavesTheClockReadable) {
+  w->setWindowState(Qt::WindowNoState);
+  w->clock = [] { return QDateTime(QDate(2026, 12, 12), QTime(19, 58, 29)); };
+  for (const int width : {1600, 1024, 800}) {
+    w->resize(width, 600);
+    w->Form_Resize();
+    w->Timer2_Timer();
+    const QFontMetrics metrics(w->Text1->font());
+    const QString clock = w->Text1->text();
+    const int clockWidth = metrics.horizontalAdvance(clock);
+    const QRect line = w->Text1->geometry();
+    const QRect text = (w->Text1->alignment() & Qt::AlignRight)
+                           ? QRect(line.right() - clockWidth, line.top(), clockWidth, line.height())
+                           : QRect(line.left(), line.top(), clockWidth, line.height());
+    EXPECT_FALSE(w->Text3->geometry().intersects(text)) << width;
+    EXPECT_LE(metrics.tightBoundingRect(clock).height(), w->Text1->contentsRect().height());
+  }
+}
+
 TEST_F(QuotesWindowTest, MinimisingHidesIntoTheTray) {
   w->show();
   w->setWindowState(Qt::WindowMinimized);

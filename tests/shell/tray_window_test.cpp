@@ -115,11 +115,12 @@ TEST_F(TrayTest, CreationLeavesAnInvisibleCarrierWithItsTexts) {
   t.setWindowState(Qt::WindowMaximized);
   EXPECT_TRUE(t.windowState() & Qt::WindowMinimized);
 
-  // The icon: ours, at four sizes, on the window too; shown only where there
+  // The icon: ours, at six sizes, on the window too; shown only where there
   // is a tray (never on the offscreen platform).
   const QIcon icon = ui::programIcon();
   EXPECT_EQ(icon.cacheKey(), ui::programIcon().cacheKey());
-  EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}}));
+  EXPECT_EQ(icon.availableSizes(),
+            (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
   const QImage image = icon.pixmap(32, 32).toImage();
   EXPECT_EQ(image.pixelColor(16, 3).alpha(), 255);  // the badge
   EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);     // round: the corner is clear

@@ -23,6 +23,7 @@
 #include "reference_service.h"
 #include "shell/program.h"
 #include "support/recording_dialogs.h"
+#include "ui/twips.h"
 #include "ui/wait.h"
 
 // Readable texts in failure messages.
@@ -199,6 +200,25 @@ TEST_F(SetupWindowTest, MissingDataFolderIsCreatedAndNamedWithItsRealPath) {
   program.reset();
   makeProgram();
   EXPECT_TRUE(start()->Label1[0]->text().startsWith("目录\"" + folder + "\"存在；"));
+}
+
+// A data folder too long for one line: the first line wraps and shows it
+// whole, and the log below gives way without going under it.
+TEST_F(SetupWindowTest, LongDataFolderIsShownWhole) {
+  dataDir = core::withTrailingSeparator(
+      tmp.filePath("a-rather-long-folder-name-for-the-data/of-an-investor/who-keeps/"
+                   "everything/in/its/own/place/rongfan")
+          .toStdString());
+  setup* w = start();
+  QLabel* first = w->Label1[0];
+  EXPECT_TRUE(first->text().contains(QString::fromStdString(dataDir)));
+  EXPECT_GE(first->height(), first->heightForWidth(first->width()));
+  EXPECT_GT(first->height(), ui::twips(255));  // more than the one line it had
+  const QWidget* log = w->findChild<QWidget*>(QStringLiteral("logArea"));
+  ASSERT_NE(log, nullptr);
+  EXPECT_GT(log->geometry().top(), first->geometry().bottom());
+  EXPECT_EQ(log->geometry().bottom(), ui::twipsRect(120, 450, 5820, 1290).bottom());
+  EXPECT_GT(log->height(), 2 * w->fontMetrics().height());
 }
 
 TEST_F(SetupWindowTest, AllComponentsPresentCongratulatesAndOpensTheLogin) {

@@ -21,10 +21,10 @@
 #include "shell/program.h"
 #include "support/fake_browser.h"
 #include "support/recording_dialogs.h"
+#include "trend/chart_widget.h"
 #include "trend/embedded_release.h"
 #include "trend/navigation.h"
 #include "trend/version_answer.h"
-#include "ui/chart_widget.h"
 #include "ui/placeholder_edit.h"
 #include "ui/signal_label.h"
 #include "ui/status_bar.h"
@@ -171,11 +171,10 @@ TEST_F(MainWindowTest, LoadDrawsTheNewestPeriodsAndPaintsTheDots) {
 
   // The snapshot shows each chart's newest dot in its colour.
   const QImage image = w.grab().toImage();
-  for (ui::ChartWidget* frame : {w.Frame1, w.Frame2, w.Frame3, w.Frame4}) {
+  for (ChartWidget* frame : {w.Frame1, w.Frame2, w.Frame3, w.Frame4}) {
     const trend::ChartPoint& newest = frame->chart()->points.back();
-    const QColor expected = ui::ChartWidget::colour(frame->kind() == ui::ChartWidget::Kind::Close
-                                                        ? newest.indexColour
-                                                        : newest.indicatorColour);
+    const QColor expected = ChartWidget::colour(
+        frame->kind() == ChartWidget::Kind::Close ? newest.indexColour : newest.indicatorColour);
     const QRect dot = frame->dotRect(130).translated(frame->mapTo(&w, QPoint(0, 0)));
     int matching = 0;
     for (int y = dot.top(); y <= dot.bottom(); ++y) {
@@ -243,7 +242,7 @@ TEST_F(MainWindowTest, HoverIndexFromX) {
     void (main_zhishu::*handler)(int, int);
     int x;
     int index;
-    ui::ChartWidget* source;  // whose close dots the index picks
+    ChartWidget* source;  // whose close dots the index picks
     QString prefix;
   } cases[] = {
       {&main_zhishu::Frame1_MouseMove, 10140, 130, w.Frame1, weekly},

@@ -19,10 +19,10 @@
 #include "shell/program.h"
 #include "support/window_test.h"
 #include "trend/chart_layout.h"
+#include "trend/chart_widget.h"
 #include "trend/main_zhishu_window.h"
 #include "trend/navigation.h"
 #include "trend/track_record_report.h"
-#include "ui/chart_widget.h"
 #include "ui/placeholder_edit.h"
 #include "update/main_gengxin_window.h"
 

@@ -96,5 +96,43 @@ TEST_F(PanelStatusBarTest, LeftClickOnAPanelReportsItsNumber) {
   EXPECT_TRUE(clicks.empty());
 }
 
+// The main window's texts in its 1023-pixel bar: the date and the e-mail
+// address are cut at the plain percentages; fitted, every text is whole, the
+// panels keep their order and the bar its end.
+TEST_F(PanelStatusBarTest, FittedPanelsBorrowWhatShortTextsLeave) {
+  const QString texts[] = {
+      "最新收盘：2011-12-23(星期五)", "上证指数2199.42; 月指标63.53; 周指标33.41",
+      "榕帆股票提醒 http://127.0.0.1:8070", "联系方式 support@rongfan.example", "通讯中"};
+  for (int i = 1; i <= 5; ++i) bar.setPanelText(i, texts[i - 1]);
+  bar.setPanelWidthsPercent({18, 30, 26, 17, 9}, 1023);
+  const auto cut = [this] {
+    QList<int> panels;
+    for (int i = 1; i <= 5; ++i) {
+      if (bar.panel(i)->displayedText() != bar.panelText(i)) panels << i;
+    }
+    return panels;
+  };
+  ASSERT_FALSE(cut().isEmpty());
+
+  bar.setFitToTexts(true);
+  EXPECT_TRUE(cut().isEmpty()) << cut().size();
+  for (int i = 2; i <= 5; ++i) {
+    EXPECT_GT(bar.panel(i)->x(), bar.panel(i - 1)->geometry().right()) << i;
+  }
+  EXPECT_LE(bar.panel(5)->geometry().right(), 1023);
+  EXPECT_GE(bar.panel(5)->geometry().right(), 1023 - 3);
+
+  // A longer text later: the panels follow it.
+  bar.setPanelText(5, "请下载新版本");
+  EXPECT_TRUE(cut().isEmpty());
+
+  // Too narrow for all: what there is goes round, the cut text stays whole
+  // in the panel (and its tooltip).
+  bar.setPanelWidthsPercent({18, 30, 26, 17, 9}, 600);
+  EXPECT_FALSE(cut().isEmpty());
+  EXPECT_LE(bar.panel(5)->geometry().right(), 600);
+  EXPECT_EQ(bar.panelText(1), texts[0]);
+}
+
 }  // namespace
 }  // namespace rongfan::ui

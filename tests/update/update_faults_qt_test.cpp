@@ -34,8 +34,8 @@
 #include "support/fake_browser.h"
 #include "support/fault_server.h"
 #include "support/recording_dialogs.h"
+#include "trend/chart_widget.h"
 #include "trend/main_zhishu_window.h"
-#include "ui/chart_widget.h"
 #include "ui/signal_label.h"
 #include "ui/vb_timer.h"
 #include "update/main_gengxin_window.h"
@@ -399,9 +399,9 @@ TEST(UpdateFaults, ConcurrentWriteBacksNeverUndoAnUpdate) {
 
     std::vector<pid_t> writers;
     for (int w = 0; w < kWriters; ++w) {
-      writers.push_back(spawnShell("for i in 1 2 3 4 5 6; do " + test::cliPath() +
-                                   " --data-dir " + quote(dir) + " ini get yue k" +
-                                   std::to_string(w) + "_$i >/dev/null 2>&1; done"));
+      writers.push_back(spawnShell("for i in 1 2 3 4 5 6; do " + test::cliPath() + " --data-dir " +
+                                   quote(dir) + " ini get yue k" + std::to_string(w) +
+                                   "_$i >/dev/null 2>&1; done"));
       ASSERT_GT(writers.back(), 0);
     }
     const CliRun update = runCli(updateArgs(dir, server), dir);

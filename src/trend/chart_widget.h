@@ -12,9 +12,10 @@
 #include <optional>
 #include <vector>
 
+#include "trend/chart_labels.h"
 #include "trend/chart_layout.h"
 
-namespace rongfan::ui {
+namespace rongfan::trend {
 
 class ChartWidget : public QWidget {
   Q_OBJECT
@@ -31,9 +32,9 @@ class ChartWidget : public QWidget {
   void setCaption(const QString& caption);
 
   // The chart of one redraw; the two charts of a period share it.
-  void setChart(std::shared_ptr<const trend::PeriodChart> chart);
+  void setChart(std::shared_ptr<const PeriodChart> chart);
   bool hasChart() const { return chart_ != nullptr; }
-  const trend::PeriodChart* chart() const { return chart_.get(); }
+  const PeriodChart* chart() const { return chart_.get(); }
 
   // The vertical cursor line, x in twips.
   int cursorX() const { return cursorX_; }
@@ -55,6 +56,16 @@ class ChartWidget : public QWidget {
   // Where dot k is drawn, in pixels; empty when it is not drawn.
   QRect dotRect(int k) const;
 
+  // The levels of the gridlines and the years along the bottom edge, as
+  // placed for the present chart; a label without a box shows no text.
+  const std::vector<AxisLabel>& axisLabels() const { return axisLabels_; }
+  // Where label i is drawn, in pixels; empty when it has no place.
+  QRect axisLabelRect(std::size_t i) const;
+  // Where mark i of the chart reacts to the mouse, in pixels.
+  QRect markRect(std::size_t i) const;
+  // The font of the axis labels: the program's own, small.
+  static QFont axisFont();
+
   // Windows colour value to QColor.
   static QColor colour(int bgr);
 
@@ -68,20 +79,23 @@ class ChartWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  const trend::ChartPoint* point(int k) const;
-  QRect markRectTwips(const trend::ChartMark& mark) const;
-  int markColour(const trend::ChartMark& mark) const;
+  void placeAxisLabels();
+  QRect captionRect() const;
+  const ChartPoint* point(int k) const;
+  int markColour(const ChartMark& mark) const;
 
   Kind kind_;
   QString caption_;
-  std::shared_ptr<const trend::PeriodChart> chart_;
+  std::shared_ptr<const PeriodChart> chart_;
   // Where each horizontal line was last placed: a chart whose closes cannot
   // be scaled leaves its gridlines where they were.
   std::vector<std::optional<double>> lineYs_;
+  std::vector<AxisLabel> axisLabels_;
   int cursorX_ = 0;
-  int buyMarkColour_ = trend::Yellow;
+  int buyMarkColour_ = Yellow;
 };
 
-}  // namespace rongfan::ui
+}  // namespace rongfan::trend

@@ -1,5 +1,6 @@
-#include "ui/chart_widget.h"
+#include "trend/chart_widget.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -10,23 +11,21 @@
 
 #include "ui/twips.h"
 
-namespace rongfan::ui {
+namespace rongfan::trend {
 namespace {
 
-// Sizes of the design's labels, in twips.
-constexpr int DotWidth = 120;
-constexpr int DotHeight = 105;
-constexpr int AttentionWidth = 2000;  // the attention mark is widened to carry its tooltip
-constexpr int BullWidth = 615;
-constexpr int MonthMarkHeight = 255;
-constexpr int BuyWidth = 2175;
-constexpr int BuyHeight = 375;
+using ui::kTwipsPerPixel;
+using ui::twips;
+
+// The frame's etched edge, in twips: labels stay inside it.
+constexpr int FrameEdge = 45;
 // The cursor lines of the close charts run from 120 to 5160.
 constexpr int CursorTop = 120;
 constexpr int CloseCursorBottom = 5160;
 
 const QColor FrameBack(0xC0, 0xC0, 0xFF);  // &HFFC0C0
 const QColor DefaultLine(Qt::black);
+const QColor AxisText(0x30, 0x30, 0x40);
 
 double px(double twipsValue) { return twipsValue / kTwipsPerPixel; }
 
@@ -60,6 +59,12 @@ QRect toPixels(const QRect& t) {
   return QRect(twips(t.left()), twips(t.top()), twips(t.width()), twips(t.height()));
 }
 
+QRect toPixels(const TwipsBox& b) { return toPixels(QRect(b.left, b.top, b.width, b.height)); }
+
+ChartPane paneOf(ChartWidget::Kind kind) {
+  return kind == ChartWidget::Kind::Close ? ChartPane::Close : ChartPane::Indicator;
+}
+
 }  // namespace
 
 ChartWidget::ChartWidget(Kind kind, const QString& caption, QWidget* parent)
@@ -77,7 +82,7 @@ void ChartWidget::setCaption(const QString& caption) {
   update();
 }
 
-void ChartWidget::setChart(std::shared_ptr<const trend::PeriodChart> chart) {
+void ChartWidget::setChart(std::shared_ptr<const PeriodChart> chart) {
   chart_ = std::move(chart);
   if (chart_) {
     const auto& lines = kind_ == Kind::Close ? chart_->gridlines : chart_->levelLines;
@@ -86,7 +91,58 @@ void ChartWidget::setChart(std::shared_ptr<const trend::PeriodChart> chart) {
       if (lines[i].y) lineYs_[i] = lines[i].y;
     }
   }
+  placeAxisLabels();
   update();
+}
+
+QFont ChartWidget::axisFont() {
+  QFont font = QApplication::font();
+  font.setPixelSize(11);
+  return font;
+}
+
+QRect ChartWidget::captionRect() const {
+  const QFontMetrics metrics(font());
+  return QRect(twips(120) - 2, 0, metrics.horizontalAdvance(caption_) + 4, metrics.height());
+}
+
+void ChartWidget::placeAxisLabels() {
+  axisLabels_.clear();
+  if (!chart_) return;
+  const QFontMetrics metrics(axisFont());
+  LabelFrame frame;
+  frame.width = width() * kTwipsPerPixel;
+  frame.height = height() * kTwipsPerPixel;
+  frame.border = FrameEdge;
+  // The band of the caption, down to below the frame's top edge.
+  frame.caption = TwipsBox{0, 0, frame.width, (captionRect().height() + 2) * kTwipsPerPixel};
+  // Whole pixels, so that the twips boxes are what is drawn.
+  frame.textWidth = [&metrics](std::string_view text) {
+    return (metrics.horizontalAdvance(
+                QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))) +
+            2) *
+           kTwipsPerPixel;
+  };
+  frame.textHeight =
+      (metrics.tightBoundingRect(QStringLiteral("0123456789")).height() + 2) * kTwipsPerPixel;
+  axisLabels_ = trend::placeAxisLabels(
+      *chart_, paneOf(kind_), kind_ == Kind::Close ? lineYs_ : std::vector<std::optional<double>>{},
+      frame);
+}
+
+QRect ChartWidget::axisLabelRect(std::size_t i) const {
+  if (i >= axisLabels_.size() || !axisLabels_[i].box) return {};
+  return toPixels(*axisLabels_[i].box);
+}
+
+QRect ChartWidget::markRect(std::size_t i) const {
+  if (!chart_ || i >= chart_->marks.size()) return {};
+  return toPixels(markBox(chart_->marks[i]));
+}
+
+void ChartWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeAxisLabels();
 }
 
 void ChartWidget::setCursorX(int xTwips) {
@@ -101,45 +157,33 @@ void ChartWidget::setBuyMarkColour(int colour) {
   update();
 }
 
-const trend::ChartPoint* ChartWidget::point(int k) const {
+const ChartPoint* ChartWidget::point(int k) const {
   if (!chart_ || k < 0 || k >= static_cast<int>(chart_->points.size())) return nullptr;
   return &chart_->points[static_cast<std::size_t>(k)];
 }
 
 QString ChartWidget::dotTooltip(int k) const {
-  const trend::ChartPoint* p = point(k);
+  const ChartPoint* p = point(k);
   if (!p) return {};
   return QString::fromStdString(kind_ == Kind::Close ? p->closeTooltip : p->indicatorTooltip);
 }
 
 QRect ChartWidget::dotRect(int k) const {
-  const trend::ChartPoint* p = point(k);
+  const ChartPoint* p = point(k);
   if (!p || (kind_ == Kind::Indicator && !p->indicatorShown)) return {};
   const int top = kind_ == Kind::Close ? p->closeTop : p->indicatorTop;
   return toPixels(QRect(p->left, top, DotWidth, DotHeight));
 }
 
-QRect ChartWidget::markRectTwips(const trend::ChartMark& mark) const {
-  switch (mark.kind) {
-    case trend::MarkKind::Attention:
-      return QRect(mark.left, mark.top, AttentionWidth, MonthMarkHeight);
-    case trend::MarkKind::Bull:
-      return QRect(mark.left, mark.top, BullWidth, MonthMarkHeight);
-    case trend::MarkKind::Buy:
-      return QRect(mark.left, mark.top, BuyWidth, BuyHeight);
-  }
-  return {};
-}
-
-int ChartWidget::markColour(const trend::ChartMark& mark) const {
-  return mark.kind == trend::MarkKind::Buy ? buyMarkColour_ : mark.colour;
+int ChartWidget::markColour(const ChartMark& mark) const {
+  return mark.kind == MarkKind::Buy ? buyMarkColour_ : mark.colour;
 }
 
 int ChartWidget::dotAt(QPoint twipsPos) const {
   if (!chart_) return -1;
   // Later dots lie above earlier ones.
   for (int k = static_cast<int>(chart_->points.size()) - 1; k >= 0; --k) {
-    const trend::ChartPoint& p = chart_->points[static_cast<std::size_t>(k)];
+    const ChartPoint& p = chart_->points[static_cast<std::size_t>(k)];
     if (kind_ == Kind::Indicator && !p.indicatorShown) continue;
     const int top = kind_ == Kind::Close ? p.closeTop : p.indicatorTop;
     if (QRect(p.left, top, DotWidth, DotHeight).contains(twipsPos)) return k;
@@ -151,7 +195,8 @@ QString ChartWidget::tooltipAt(QPoint twipsPos) const {
   if (!chart_) return {};
   if (kind_ == Kind::Close) {
     for (auto it = chart_->marks.rbegin(); it != chart_->marks.rend(); ++it) {
-      if (it->shown && markRectTwips(*it).contains(twipsPos)) {
+      const TwipsBox box = markBox(*it);
+      if (it->shown && QRect(box.left, box.top, box.width, box.height).contains(twipsPos)) {
         return QString::fromStdString(it->tooltip);
       }
     }
@@ -197,11 +242,10 @@ void ChartWidget::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::white);
   painter.drawRect(QRectF(1.5, captionHalf + 1.5, width() - 2, height() - captionHalf - 2));
   if (!caption_.isEmpty()) {
-    const QRect captionRect(twips(120) - 2, 0, metrics.horizontalAdvance(caption_) + 4,
-                            metrics.height());
-    painter.fillRect(captionRect, FrameBack);
-    painter.setPen(colour(trend::Red));
-    painter.drawText(captionRect, Qt::AlignCenter, caption_);
+    const QRect caption = captionRect();
+    painter.fillRect(caption, FrameBack);
+    painter.setPen(colour(Red));
+    painter.drawText(caption, Qt::AlignCenter, caption_);
   }
   if (!chart_) return;
 
@@ -215,9 +259,24 @@ void ChartWidget::paintEvent(QPaintEvent*) {
     painter.drawLine(QPointF(px(lines[i].x1), y), QPointF(px(lines[i].x2), y));
   }
 
-  painter.setPen(QPen(colour(trend::Blue), 1));
+  // Year ticks up from the bottom edge, and the labels, under the dots.
+  painter.setPen(QPen(AxisText, 1));
+  const double tickBottom = px(height() * kTwipsPerPixel - FrameEdge);
+  for (const AxisLabel& label : axisLabels_) {
+    if (label.kind != AxisLabel::Kind::Year) continue;
+    const double x = std::floor(px(label.tickX)) + 0.5;
+    painter.drawLine(QPointF(x, tickBottom - px(YearTickLength)), QPointF(x, tickBottom));
+  }
+  painter.setFont(axisFont());
+  for (std::size_t i = 0; i < axisLabels_.size(); ++i) {
+    const QRect r = axisLabelRect(i);
+    if (r.isEmpty()) continue;
+    painter.drawText(QPoint(r.left() + 1, r.bottom()), QString::fromStdString(axisLabels_[i].text));
+  }
+
+  painter.setPen(QPen(colour(Blue), 1));
   const auto& segments = kind_ == Kind::Close ? chart_->closeSegments : chart_->indicatorSegments;
-  for (const trend::ChartSegment& s : segments) {
+  for (const ChartSegment& s : segments) {
     if (!s.shown) continue;
     painter.drawLine(QPointF(px(s.x1), px(s.y1)), QPointF(px(s.x2), px(s.y2)));
   }
@@ -225,7 +284,7 @@ void ChartWidget::paintEvent(QPaintEvent*) {
   painter.setFont(dotFont());
   static const QString dot = QStringLiteral("●");
   for (int k = 0; k < static_cast<int>(chart_->points.size()); ++k) {
-    const trend::ChartPoint& p = chart_->points[static_cast<std::size_t>(k)];
+    const ChartPoint& p = chart_->points[static_cast<std::size_t>(k)];
     const QRect r = dotRect(k);
     if (r.isEmpty()) continue;
     painter.setPen(colour(kind_ == Kind::Close ? p.indexColour : p.indicatorColour));
@@ -239,14 +298,14 @@ void ChartWidget::paintEvent(QPaintEvent*) {
   painter.drawLine(QPointF(cx, px(CursorTop)), QPointF(cx, px(bottom)));
 
   if (kind_ == Kind::Close) {
-    for (const trend::ChartMark& m : chart_->marks) {
+    for (const ChartMark& m : chart_->marks) {
       if (!m.shown || m.caption.empty()) continue;
-      painter.setFont(m.kind == trend::MarkKind::Buy ? buyMarkFont() : monthMarkFont());
+      painter.setFont(m.kind == MarkKind::Buy ? buyMarkFont() : monthMarkFont());
       painter.setPen(colour(markColour(m)));
-      painter.drawText(toPixels(markRectTwips(m)), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
+      painter.drawText(toPixels(markBox(m)), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
                        QString::fromStdString(m.caption));
     }
   }
 }
 
-}  // namespace rongfan::ui
+}  // namespace rongfan::trend

@@ -11,6 +11,7 @@ packages=(
   xvfb xauth fonts-noto-cjk imagemagick
   dpkg-dev file desktop-file-utils appstream librsvg2-bin man-db
   openbox xdotool wmctrl x11-utils
+  qt6-translations-l10n python3 trayer
 )
 
 missing=()

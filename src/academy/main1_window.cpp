@@ -377,6 +377,12 @@ void main1::n_Change() {
 }
 
 void main1::Timer_daoshu_Timer() {
+  // Out of sight it never pages: past the last page it would bring the main
+  // window up uninvited. Showing it again activates it, which restarts this.
+  if (!onScreen()) {
+    Timer_daoshu->setEnabled(false);
+    return;
+  }
   const int left = leadingNumber(Label4->text().toStdString());
   if (left > 1) {
     Label4->setText(QString::number(left - 1));
@@ -453,7 +459,12 @@ void main1::goBack(bool moveFocus) {
   hide();
 }
 
+bool main1::onScreen() const { return isVisible() && !isMinimized(); }
+
 void main1::Form_Activate() {
+  // Qt hands the activation back to a window hidden meanwhile (a tray menu
+  // that hid it closes); that is no showing.
+  if (!onScreen()) return;
   Timer_daoshu->setInterval(kTickMs);
   Timer_daoshu->setEnabled(true);
   Command4[0]->setText(kManual);
@@ -461,11 +472,11 @@ void main1::Form_Activate() {
 
 void main1::Form_Resize() {
   if (windowState() & Qt::WindowMinimized) {
-    // Waits in the tray, where the desktop has one; the countdown goes on.
-    if (!shell::canHideIntoTray()) return;
+    // Waits in the tray, where the desktop has one; the countdown stops at
+    // its next tick.
+    if (!shell::canHideIntoTray(program_)) return;
     shell::setCurrentWindow(program_, QStringLiteral("main1"));
-    hide();
-    setWindowState(windowState() & ~Qt::WindowMinimized);
+    shell::hideIntoTray(this);
     return;
   }
   // The original took 60 twips off for its border, which the client area

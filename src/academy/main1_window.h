@@ -92,6 +92,8 @@ class main1 : public QWidget {
 
  private:
   QLabel* catalogueLabel(std::size_t index);
+  // Shown and not minimised.
+  bool onScreen() const;
   void setManual();
   void goBack(bool moveFocus);
 

@@ -1,7 +1,6 @@
 #include "account/login_window.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QFile>
@@ -18,7 +17,6 @@
 #include "platform/http_transfer.h"
 #include "shell/program.h"
 #include "shell/routing_qt.h"
-#include "shell/tray_window.h"
 #include "trend/version_answer.h"
 #include "ui/placeholder_edit.h"
 #include "ui/program_icon.h"
@@ -288,7 +286,7 @@ void login::Label8_MouseMove() {
 
 void login::Timer11_Timer() {
   Timer11->setEnabled(false);
-  if (diyici->text() != QStringLiteral("y")) return;
+  if (diyici->text() != QStringLiteral("y") || loginRunning_ || loggedIn_) return;
   if (Text1->text().isEmpty() || Text1->holdsPlaceholder()) {
     Label8->setText(QStringLiteral("请登陆"));
   } else {
@@ -298,7 +296,25 @@ void login::Timer11_Timer() {
 
 // ---------------------------------------------------------------- logging in
 
+// Marks a login as running for as long as its handler runs, events included.
+class login::RunningLogin {
+ public:
+  explicit RunningLogin(login* window) : window_(window), outer_(window->loginRunning_) {
+    window->loginRunning_ = true;
+  }
+  ~RunningLogin() {
+    if (window_) window_->loginRunning_ = outer_;
+  }
+  RunningLogin(const RunningLogin&) = delete;
+  RunningLogin& operator=(const RunningLogin&) = delete;
+
+ private:
+  QPointer<login> window_;
+  bool outer_;
+};
+
 void login::Command1_Click() {
+  const RunningLogin running(this);
   Text1->setText(fromUtf8(GuestName));
   Text2->setText(fromUtf8(GuestPasswordFiller));
   program_.LoginUser = Text1->text().toStdString();
@@ -311,6 +327,7 @@ void login::Command1_Click() {
 }
 
 void login::Command2_Click() {
+  const RunningLogin running(this);
   const QPointer<login> self(this);
   const MemberInputCheck check =
       checkMemberInput(Text1->text().toStdString(), Text2->text().toStdString(),
@@ -397,6 +414,7 @@ bool login::Command6_Click() {
 }
 
 void login::openMainWindow() {
+  loggedIn_ = true;
   // The tray is created here on the first login.
   shell::setCurrentWindow(program_, QStringLiteral("main_zhishu"));
   hide();
@@ -448,18 +466,14 @@ void login::Command7_Click() {
 
 void login::Label5_Click() {
   // As the tray's exit: the icon goes, then the program ends at once.
-  if (auto* carrier = qobject_cast<shell::tray*>(program_.existingWindow("tray"))) {
-    carrier->ExitProgram();
-    return;
-  }
-  QCoreApplication::exit(0);
+  shell::exitProgram(program_);
 }
 
 void login::Form_Resize() {
-  if (!isMinimized()) return;
-  // Minimised means waiting in the tray.
-  hide();
-  setWindowState(windowState() & ~Qt::WindowMinimized);
+  // Minimised means waiting in the tray, once there is a tray icon to come
+  // back by (the first login makes it).
+  if (!isMinimized() || !shell::canHideIntoTray(program_)) return;
+  shell::hideIntoTray(this);
 }
 
 bool login::eventFilter(QObject* watched, QEvent* event) {

@@ -81,6 +81,8 @@ class login : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  class RunningLogin;
+
   void Form_Load();
   // Main window current, this window hidden, the main window shown.
   void openMainWindow();
@@ -91,6 +93,10 @@ class login : public QWidget {
   std::optional<int> cycles_;
   // Set by the supervisor's first tick, raised at each time-out it sees.
   std::optional<int> retries_;
+  // The automatic login is for a user who has not logged in yet: it never
+  // runs while a login runs or after one has taken the user in.
+  bool loginRunning_ = false;
+  bool loggedIn_ = false;
 };
 
 }  // namespace rongfan::account

@@ -303,10 +303,9 @@ void main_hangqing::Command3_Click() {
 }
 
 void main_hangqing::Form_Resize() {
-  if ((windowState() & Qt::WindowMinimized) && shell::canHideIntoTray()) {
+  if ((windowState() & Qt::WindowMinimized) && shell::canHideIntoTray(program_)) {
     // Waits in the tray; Text_form still names this window.
-    hide();
-    setWindowState(windowState() & ~Qt::WindowMinimized);
+    shell::hideIntoTray(this);
     return;
   }
   // The rules count the window with its frame, in twips.

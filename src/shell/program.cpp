@@ -200,6 +200,9 @@ QWidget* Program::window(const std::string& name) {
     throw;
   }
   entry.creating = false;
+  // Window managers and session managers tell a program's windows apart by
+  // their role (WM_WINDOW_ROLE on X11).
+  if (entry.widget) entry.widget->setWindowRole(QString::fromStdString(name));
   return entry.widget;
 }
 

@@ -1,11 +1,13 @@
 #include "shell/routing_qt.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QSystemTrayIcon>
 #include <QWidget>
 #include <optional>
 
 #include "shell/program.h"
+#include "shell/tray_window.h"
 
 namespace rongfan::shell {
 
@@ -15,6 +17,8 @@ QLineEdit* trayBox(Program& program, const char* name) {
   QWidget* tray = program.window("tray");
   return tray != nullptr ? tray->findChild<QLineEdit*>(QString::fromLatin1(name)) : nullptr;
 }
+
+std::optional<bool> trayAvailableForTests;
 
 }  // namespace
 
@@ -58,11 +62,25 @@ void bringCurrentWindowForward(Program& program) {
   }
 }
 
-namespace {
-std::optional<bool> trayAvailableForTests;
-}  // namespace
+bool canHideIntoTray(Program& program) {
+  const auto* carrier = qobject_cast<const tray*>(program.existingWindow("tray"));
+  return carrier != nullptr && carrier->iconShown();
+}
 
-bool canHideIntoTray() {
+void hideIntoTray(QWidget* window) {
+  window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+  window->hide();
+}
+
+void exitProgram(Program& program) {
+  if (auto* carrier = qobject_cast<tray*>(program.existingWindow("tray"))) {
+    carrier->ExitProgram();
+    return;
+  }
+  QCoreApplication::exit(0);
+}
+
+bool systemTrayAvailable() {
   if (trayAvailableForTests) return *trayAvailableForTests;
   return QSystemTrayIcon::isSystemTrayAvailable();
 }

@@ -31,10 +31,22 @@ void bringForward(QWidget* window);
 // window, whichever is on screen, comes forward instead.
 void bringCurrentWindowForward(Program& program);
 
-// Whether a minimised window may hide itself into the tray: only where the
-// desktop shows a tray icon, so that a hidden window can always come back.
-// Elsewhere it stays minimised in the taskbar. Tests set the answer.
-bool canHideIntoTray();
+// Whether a window may hide itself into the tray: only while the tray icon is
+// shown, so that a hidden window can always come back. Elsewhere (no tray on
+// the desktop, or no icon yet before the first login) a minimised window
+// stays minimised and a closed main window ends the program.
+bool canHideIntoTray(Program& program);
+
+// Takes a minimised window off the screen into the tray: back to the normal
+// state first, then hidden. The other order leaves an empty frame behind on
+// X11, where leaving the minimised state maps the window again.
+void hideIntoTray(QWidget* window);
+
+// Ends the program as the tray's "退出软件" does: the tray icon goes first.
+void exitProgram(Program& program);
+
+// Whether the desktop has a tray to show the icon in. Tests set the answer.
+bool systemTrayAvailable();
 void setTrayAvailableForTests(bool available);
 
 }  // namespace rongfan::shell

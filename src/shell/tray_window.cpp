@@ -1,11 +1,13 @@
 #include "shell/tray_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <algorithm>
 
 #include "core/version.h"
 #include "shell/program.h"
@@ -18,6 +20,9 @@
 namespace rongfan::shell {
 
 namespace {
+
+// How often the tray host is looked for; it rarely comes or goes.
+constexpr int kTrayWatchMs = 2000;
 
 QLineEdit* textBox(QWidget* parent, const char* name, const QString& text) {
   auto* box = new QLineEdit(text, parent);
@@ -70,6 +75,10 @@ tray::tray(Program& program, QWidget* parent)
   tips->setText(QStringLiteral("当前版本为 V") + QString::fromUtf8(core::ProgramVersion.data()));
   resize(ui::twips(3500), ui::twips(900));
   AddTrayIcon();
+
+  trayWatch_.setInterval(kTrayWatchMs);
+  connect(&trayWatch_, &QTimer::timeout, this, &tray::checkTrayHost);
+  trayWatch_.start();
 }
 
 tray::~tray() { RemoveTrayIcon(); }
@@ -86,6 +95,28 @@ void tray::AddTrayIcon() {
   // complain; the routing works the same without the icon.
   if (QSystemTrayIcon::isSystemTrayAvailable()) TrayIcon->show();
   iconAdded_ = true;
+  hadTray_ = systemTrayAvailable();
+}
+
+bool tray::iconShown() const { return iconAdded_ && systemTrayAvailable(); }
+
+void tray::checkTrayHost() {
+  if (!iconAdded_) return;
+  const bool available = systemTrayAvailable();
+  if (available && !TrayIcon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable()) {
+    TrayIcon->show();
+  }
+  const bool lost = hadTray_ && !available;
+  hadTray_ = available;
+  if (!lost) return;
+  const auto anyVisible = [] {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const QWidget* w) { return w->isVisible(); });
+  };
+  // The current window first; when it cannot be shown, the main window.
+  if (!anyVisible()) RouteCommand("dis");
+  if (!anyVisible()) RouteCommand("yuce");
 }
 
 void tray::UpdateTrayIcon() {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -16,7 +17,8 @@ class Program;
 // The invisible carrier of the notification-area icon, its menu and the
 // routing channel. Other windows write Text_form and bump the counters
 // through shell/routing_qt.h. Where the desktop has no tray the icon stays
-// away and everything else works the same.
+// away and everything else works the same; windows then minimise and close as
+// they would without the program's tray (shell::canHideIntoTray).
 class tray : public QWidget {
   Q_OBJECT
 
@@ -56,6 +58,14 @@ class tray : public QWidget {
   // Whether AddTrayIcon has run and the icon has not been removed since;
   // true also where the desktop has no tray to show it in.
   bool iconAdded() const { return iconAdded_; }
+  // Whether the icon is in a tray now: added, and the desktop has a tray.
+  bool iconShown() const;
+
+  // Follows the desktop's tray host, which may come and go while the program
+  // runs (a panel restarts, a tray extension is switched off): the icon
+  // appears when a tray does; when the tray goes, a program whose windows all
+  // wait hidden in it shows the current window again. Runs every few seconds.
+  void checkTrayHost();
 
   // What ExitProgram calls to end the program; QCoreApplication::exit(0)
   // unless a test puts something else here.
@@ -84,6 +94,8 @@ class tray : public QWidget {
 
   Program& program_;
   bool iconAdded_ = false;
+  bool hadTray_ = false;  // at the last look of checkTrayHost
+  QTimer trayWatch_;
   std::function<void()> exitHook_;
 };
 

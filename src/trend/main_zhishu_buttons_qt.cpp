@@ -121,7 +121,9 @@ void main_zhishu::buildStatusBar() {
 }
 
 void main_zhishu::buildDownloadPanel() {
-  Frame5 = named(new QGroupBox(QStringLiteral("下载最新软件"), this), QStringLiteral("Frame5"));
+  // In the container beside the period panel, so that whichever of the two
+  // opened last is on top.
+  Frame5 = named(new QGroupBox(QStringLiteral("下载最新软件"), Frame6), QStringLiteral("Frame5"));
   Frame5->setGeometry(twipsRect((WindowWidth - 10815) / 2, 1190, 10815, 4575));
   Frame5->setAutoFillBackground(true);
   Command16 = makeButton(Frame5, "Command16", QStringLiteral("关闭下载窗口"), 10815 - 1935, 4080,

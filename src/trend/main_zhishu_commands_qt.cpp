@@ -123,6 +123,10 @@ void main_zhishu::Command3_Click(int index) {
       QPointer<QWidget> academy = program_.window("main1");
       if (!academy) break;
       academy->show();
+      // Activation starts its automatic browsing; without a window manager
+      // nothing else activates a window that is shown.
+      academy->raise();
+      academy->activateWindow();
       shell::setCurrentWindow(program_, QStringLiteral("main1"));
       hideUpdateWindow();
       hide();

@@ -103,12 +103,11 @@ void main_zhishu::Form_Activate() {
 }
 
 void main_zhishu::Form_Resize() {
-  if ((windowState() & Qt::WindowMinimized) && shell::canHideIntoTray()) {
+  if ((windowState() & Qt::WindowMinimized) && shell::canHideIntoTray(program_)) {
     // Minimising sends the program to the tray.
     shell::setCurrentWindow(program_, QStringLiteral("main_zhishu"));
     hideUpdateWindow();
-    hide();
-    setWindowState(windowState() & ~Qt::WindowMinimized);
+    shell::hideIntoTray(this);
     return;
   }
   Frame6->move((width() - Frame6->width()) / 2 - twips(50), Frame6->y());
@@ -125,8 +124,13 @@ void main_zhishu::showEvent(QShowEvent* event) {
 }
 
 void main_zhishu::closeEvent(QCloseEvent* event) {
-  // The window lives as long as the program; closing only hides it.
+  // The window lives as long as the program; closing only hides it into the
+  // tray. Without a tray icon to come back by, closing it ends the program.
   event->ignore();
+  if (!shell::canHideIntoTray(program_)) {
+    shell::exitProgram(program_);
+    return;
+  }
   hide();
 }
 
@@ -140,7 +144,7 @@ void main_zhishu::resizeEvent(QResizeEvent* event) {
 void main_zhishu::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) &&
-      shell::canHideIntoTray()) {
+      shell::canHideIntoTray(program_)) {
     Form_Resize();
   }
 }

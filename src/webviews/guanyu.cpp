@@ -1,12 +1,16 @@
 #include "webviews/guanyu.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <algorithm>
 
 #include "shell/program.h"
 #include "trend/version_answer.h"
+#include "ui/status_bar.h"
 #include "ui/twips.h"
 #include "ui/vb_timer.h"
 #include "webviews/logo.h"
@@ -47,9 +51,19 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int
   return label;
 }
 
+// Whether the pointer rests on a status-bar panel. A press there takes the
+// focus from the box before its click arrives, and the click opens or closes
+// the box by itself.
+bool pointerOnStatusBar() {
+  for (QWidget* w = QApplication::widgetAt(QCursor::pos()); w != nullptr; w = w->parentWidget()) {
+    if (qobject_cast<ui::StatusPanel*>(w) != nullptr) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-guanyu::guanyu(shell::Program& program, QWidget* parent) : QWidget(parent) {
+guanyu::guanyu(shell::Program& program, QWidget* parent) : QWidget(parent), program_(program) {
   setObjectName(QStringLiteral("guanyu"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("榕帆股票软件-http://") +
@@ -148,12 +162,31 @@ void guanyu::changeEvent(QEvent* event) {
   if (event->type() != QEvent::ActivationChange) return;
   if (isActiveWindow()) {
     Form_Activate();
-  } else if (isVisible()) {
+  } else if (isVisible() && !pointerOnStatusBar()) {
+    // Hidden here, a box that the status bar's click is about to close
+    // would be opened again by that click.
     Form_LostFocus();
   }
 }
 
+void guanyu::placeOverMainWindow() {
+  const QWidget* main = program_.existingWindow("main_zhishu");
+  QRect area;
+  if (main != nullptr && main->isVisible() && !main->isMinimized()) {
+    // Not the frame geometry: the frame margins Qt reads from some window
+    // managers can be wrong for a moment.
+    area = main->geometry();
+  } else if (const QScreen* screen = this->screen()) {
+    area = screen->availableGeometry();
+  } else {
+    return;
+  }
+  move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
 void guanyu::showEvent(QShowEvent* event) {
+  // Before the window is mapped, so the desktop places it here.
+  placeOverMainWindow();
   QWidget::showEvent(event);
   // A desktop may decline to activate a window that was not clicked; the box
   // must still count down and close.

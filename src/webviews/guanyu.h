@@ -1,9 +1,10 @@
 #pragma once
 
 // The about box: name, version, contact, a notice and a claim beside the logo,
-// with a countdown. It closes itself 4.8 s after it is activated, or at once
-// on a click; losing the focus hides it. Closing destroys it (the program
-// makes a new one at the next use).
+// with a countdown. It opens centred over the main window (over the screen
+// while that is hidden) and closes itself 4.8 s after it is activated, or at
+// once on a click; losing the focus hides it. Closing destroys it (the
+// program makes a new one at the next use).
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -45,6 +46,9 @@ class guanyu : public QWidget {
 
  private:
   void Form_Load();
+  void placeOverMainWindow();
+
+  shell::Program& program_;
 };
 
 }  // namespace rongfan::webviews

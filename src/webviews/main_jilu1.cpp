@@ -140,10 +140,9 @@ void main_jilu1::Command3_Click() {
 }
 
 void main_jilu1::Form_Resize() {
-  if (isMinimized() && shell::canHideIntoTray()) {
+  if (isMinimized() && shell::canHideIntoTray(program_)) {
     // Waits in the tray; Text_form already names this window.
-    hide();
-    setWindowState(windowState() & ~Qt::WindowMinimized);
+    shell::hideIntoTray(this);
     return;
   }
   // The frame's border and caption, which the client area here leaves out,

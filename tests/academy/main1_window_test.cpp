@@ -18,8 +18,10 @@
 #include "core/data_dir.h"
 #include "core/gbk.h"
 #include "shell/program.h"
+#include "shell/tray_window.h"
 #include "support/fake_browser.h"
 #include "support/recording_dialogs.h"
+#include "support/tray_availability.h"
 #include "ui/twips.h"
 #include "ui/vb_timer.h"
 
@@ -32,8 +34,8 @@ using ui::twips;
 const std::string kHost = "127.0.0.1:18070";
 const QString kRoot = QStringLiteral("http://127.0.0.1:18070/");
 
-// A program with the academy, a scripted browser, and stand-ins for the tray
-// (its Text_form) and the main window the academy hands back to.
+// A program with the academy, a scripted browser, the tray, and a stand-in for
+// the main window the academy hands back to.
 class AcademyTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -49,12 +51,9 @@ class AcademyTest : public ::testing::Test {
     config.ServiceHost = kHost;
     program = std::make_unique<shell::Program>(config, std::move(services));
     program->registerWindowClass<main1>("main1");
-    program->registerWindow("tray", [](shell::Program&) -> QWidget* {
-      auto* tray = new QWidget;
-      (new QLineEdit(QStringLiteral("main1"), tray))->setObjectName(QStringLiteral("Text_form"));
-      return tray;
-    });
+    program->registerWindowClass<shell::tray>("tray");
     program->registerWindow("main_zhishu", [](shell::Program&) -> QWidget* { return new QWidget; });
+    program->windowAs<shell::tray>("tray")->Text_form->setText(QStringLiteral("main1"));
   }
 
   void TearDown() override { program.reset(); }
@@ -252,13 +251,50 @@ TEST_F(AcademyTest, ClicksOnTextPanelAndEmptyFramePageOn) {
   EXPECT_FALSE(a.Text2->textCursor().hasSelection());
 }
 
-TEST_F(AcademyTest, MinimisingWaitsInTheTrayWithTheCountdownRunning) {
-  main1& a = shown();
-  a.setWindowState(Qt::WindowMinimized);
-  EXPECT_TRUE(a.isHidden());
-  EXPECT_FALSE(a.windowState() & Qt::WindowMinimized);
-  EXPECT_EQ(textForm(), "main1");
-  EXPECT_TRUE(a.Timer_daoshu->isTicking());
+// An academy out of sight never pages, so it never brings the main window
+// back by itself after its last page: not with a countdown left running, and
+// not on an activation that reaches it while it is hidden (as when the tray
+// menu that hid it closes).
+TEST_F(AcademyTest, AcademyOutOfSightNeverPages) {
+  struct Case {
+    const char* name;
+    bool desktopHasTray;
+    bool byTrayMenu;  // "隐藏到托盘"; else the desktop's minimise
+    bool hidden;      // else minimised in the taskbar
+  };
+  const Case cases[] = {
+      {"minimised into the tray", true, false, true},
+      {"minimised without a tray", false, false, false},
+      {"hidden by the tray menu", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::TrayAvailability desktop(c.desktopHasTray);
+    main1& a = shown();
+    a.n->setText(QStringLiteral("11"));
+    if (c.byTrayMenu) {
+      program->windowAs<shell::tray>("tray")->menu_hide_Click();
+    } else {
+      a.setWindowState(Qt::WindowMinimized);
+    }
+    EXPECT_EQ(a.isHidden(), c.hidden);
+    EXPECT_EQ(a.isMinimized(), !c.hidden);
+    EXPECT_EQ(textForm(), "main1");
+
+    QEvent activation(QEvent::WindowActivate);
+    QApplication::sendEvent(&a, &activation);
+    for (int tick = 0; tick < 20; ++tick) a.Timer_daoshu_Timer();
+    EXPECT_EQ(a.n->text(), "11");
+    EXPECT_FALSE(a.Timer_daoshu->isTicking());
+    EXPECT_FALSE(program->window("main_zhishu")->isVisible());
+
+    // Back on screen, it pages on by itself again.
+    a.setWindowState(Qt::WindowNoState);
+    a.show();
+    QApplication::sendEvent(&a, &activation);
+    EXPECT_TRUE(a.Timer_daoshu->isTicking());
+    EXPECT_EQ(a.Command4[0]->text(), main1::kManual);
+  }
 }
 
 TEST_F(AcademyTest, ReturnAndCloseHandBackCloseDestroysAndReopensAtPageOne) {

@@ -22,6 +22,7 @@
 #include "shell/tray_window.h"
 #include "support/fake_browser.h"
 #include "support/recording_dialogs.h"
+#include "support/tray_availability.h"
 #include "support/window_test.h"
 #include "ui/placeholder_edit.h"
 #include "ui/signal_label.h"
@@ -282,6 +283,59 @@ TEST_F(LoginWindowTest, GoodNetworkLogsTheRememberedMemberIn) {
   EXPECT_TRUE(window.isVisible());
   EXPECT_FALSE(visible("main_zhishu"));
   EXPECT_EQ(window.Label8->text(), QStringLiteral("登录成功"));
+}
+
+// The automatic login is for a user who has not logged in: once a login of
+// the user's own has taken them in, or while one runs, a probe that answers
+// late starts none.
+TEST_F(LoginWindowTest, LateProbeStartsNoLoginAfterTheUsersOwn) {
+  const QMap<QString, QString> member = {
+      {"Data/Username", QString::fromStdString(kMember)},
+      {"Data/Password", QString::fromStdString(kMemberPassword)}};
+  const auto probeAnswers = [this](login& window) {
+    browser->finishLoad();
+    ASSERT_TRUE(window.Timer11->isTicking());
+    window.Timer11_Timer();
+  };
+  {
+    SCOPED_TRACE("a guest in first: no member login on 游客");
+    login& window = makeWindow(serviceHost());
+    holdTimers(window);
+    window.show();
+    window.Command9_Click();
+    window.Command1_Click();
+    probeAnswers(window);
+    EXPECT_TRUE(dialogs->boxes.empty()) << dialogs->texts().join('|').toStdString();
+    EXPECT_EQ(window.Text1->text(), QStringLiteral("游客"));
+    EXPECT_TRUE(program->LoginToken.empty());
+    EXPECT_TRUE(visible("main_zhishu"));
+  }
+  {
+    SCOPED_TRACE("a member in first: no second request");
+    login& window = makeWindow(serviceHost(), member);
+    holdTimers(window);
+    window.show();
+    window.Command9_Click();
+    window.Command2_Click();
+    ASSERT_EQ(program->LoginUser, kMember);
+    program->LoginToken.clear();  // every request writes it
+    probeAnswers(window);
+    EXPECT_TRUE(program->LoginToken.empty());
+    EXPECT_TRUE(dialogs->boxes.empty()) << dialogs->texts().join('|').toStdString();
+  }
+  {
+    SCOPED_TRACE("the probe answers while a member login shows its message");
+    login& window = makeWindow(serviceHost(), member);
+    holdTimers(window);
+    window.show();
+    window.Command9_Click();
+    fill(window, kMember, "wrong");
+    dialogs->onShow = [&](const test::RecordingDialogs::Box&) {
+      if (dialogs->boxes.size() == 1) probeAnswers(window);
+    };
+    window.Command2_Click();
+    EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("您的密码错误")});
+  }
 }
 
 TEST_F(LoginWindowTest, UnreachableServiceTimesOutRetriesThreeTimesThenLogsInAnyway) {
@@ -580,13 +634,37 @@ TEST_F(LoginWindowTest, RegistrationPageAndPasswordChange) {
   EXPECT_EQ(textForm(), QStringLiteral("main_jilu1"));
 }
 
-TEST_F(LoginWindowTest, MinimisingHidesAndTheCloseLabelEndsThroughTheTray) {
+// A window hidden into the tray comes back only by the tray icon: without
+// one the window stays minimised, where the desktop can bring it back.
+TEST_F(LoginWindowTest, MinimisingHidesOnlyWhileTheTrayIconIsShown) {
+  struct Case {
+    const char* name;
+    bool trayMade;  // the first login makes the tray
+    bool desktopHasTray;
+    bool hides;
+  };
+  const Case cases[] = {
+      {"before the first login", false, true, false},
+      {"on a desktop without a tray", true, false, false},
+      {"with the tray icon shown", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::TrayAvailability desktop(c.desktopHasTray);
+    login& window = makeWindow(serviceHost());
+    holdTimers(window);
+    if (c.trayMade) program->window("tray");
+    window.show();
+    window.setWindowState(Qt::WindowMinimized);
+    EXPECT_EQ(window.isVisible(), !c.hides);
+    EXPECT_EQ(window.isMinimized(), !c.hides);
+  }
+}
+
+TEST_F(LoginWindowTest, CloseLabelEndsThroughTheTray) {
   login& window = makeWindow(serviceHost());
   holdTimers(window);
   window.show();
-  window.setWindowState(Qt::WindowMinimized);
-  EXPECT_FALSE(window.isVisible());
-  EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);
 
   auto* carrier = program->windowAs<shell::tray>("tray");
   int exits = 0;

@@ -119,6 +119,7 @@ TEST(ProgramWindows, MinimisingHidesIntoTheTrayOnlyWhereThereIsOne) {
   app::registerProgramWindows(program);
   auto* main = program.windowAs<trend::main_zhishu>("main_zhishu");
   main->show();
+  program.window("tray");  // as the first login makes it
 
   for (bool tray : {false, true}) {
     setTrayAvailableForTests(tray);

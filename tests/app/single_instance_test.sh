@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # One running copy per user and data folder, with real processes on a real
 # desktop (Xvfb, openbox; no tray):
-#  - a second start brings the closed (hidden) main window back, shown and
+#  - a second start brings the minimised main window back, shown and
 #    active, and ends at once;
 #  - --snapshot runs beside the running copy;
 #  - after the running copy is killed (SIGKILL leaves its socket behind) the
@@ -98,10 +98,10 @@ pids+=("$first")
 wait_for 60 has_window 榕帆最新走势图 || fail "the main window did not come"
 main=$(window_titled 榕帆最新走势图)
 
-# Closing the main window only hides it; without a tray icon a second start
-# is the way back.
-wmctrl -ic "$main"
-wait_for 10 eval '! mapped "$main"' || fail "closing did not hide the main window"
+# Without a tray the minimised main window waits in the window manager
+# (closing it would end the program); a second start brings it back.
+xdotool windowminimize "$main"
+wait_for 10 eval '! mapped "$main"' || fail "minimising did not take the main window away"
 
 start_second
 wait_for 10 mapped "$main" || fail "a second start did not show the main window"

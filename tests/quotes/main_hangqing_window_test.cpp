@@ -15,8 +15,10 @@
 #include "quotes/main_hangqing.h"
 #include "reference_service.h"
 #include "shell/program.h"
+#include "shell/tray_window.h"
 #include "support/fake_browser.h"
 #include "support/recording_dialogs.h"
+#include "support/tray_availability.h"
 #include "ui/vb_timer.h"
 
 namespace rongfan::quotes {
@@ -56,12 +58,8 @@ class QuotesWindowTest : public ::testing::Test {
     config.QuotePage2Url = kPage2.toStdString();
     program = std::make_unique<shell::Program>(config, std::move(services));
     program->registerWindowClass<main_hangqing>("main_hangqing");
-    program->registerWindow("tray", [](shell::Program&) -> QWidget* {
-      auto* tray = new QWidget;
-      auto* form = new QLineEdit(QStringLiteral("main_hangqing"), tray);
-      form->setObjectName(QStringLiteral("Text_form"));
-      return tray;
-    });
+    program->registerWindowClass<shell::tray>("tray");
+    program->windowAs<shell::tray>("tray")->Text_form->setText(QStringLiteral("main_hangqing"));
     program->registerWindow("main_zhishu", [](shell::Program&) -> QWidget* { return new QWidget; });
     open();
   }
@@ -305,13 +303,18 @@ TEST_F(QuotesWindowTest, AddressLineLeavesTheClockReadable) {
   }
 }
 
-TEST_F(QuotesWindowTest, MinimisingHidesIntoTheTray) {
-  w->show();
-  w->setWindowState(Qt::WindowMinimized);
-  EXPECT_FALSE(w->isVisible());
-  EXPECT_FALSE(w->windowState() & Qt::WindowMinimized);
-  EXPECT_EQ(textForm(), QStringLiteral("main_hangqing"));
-  EXPECT_EQ(program->existingWindow("main_hangqing"), w);
+TEST_F(QuotesWindowTest, MinimisingHidesIntoTheTrayOnlyWhereThereIsOne) {
+  for (const bool desktopHasTray : {true, false}) {
+    SCOPED_TRACE(desktopHasTray ? "tray" : "no tray");
+    const test::TrayAvailability desktop(desktopHasTray);
+    w->setWindowState(Qt::WindowNoState);
+    w->show();
+    w->setWindowState(Qt::WindowMinimized);
+    EXPECT_EQ(w->isVisible(), !desktopHasTray);
+    EXPECT_EQ(w->isMinimized(), !desktopHasTray);
+    EXPECT_EQ(textForm(), QStringLiteral("main_hangqing"));
+    EXPECT_EQ(program->existingWindow("main_hangqing"), w);
+  }
 }
 
 TEST_F(QuotesWindowTest, ReturnHomeHidesAndClosingDestroys) {

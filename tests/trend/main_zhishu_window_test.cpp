@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QApplication>
+#include <QCursor>
 #include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -19,8 +23,10 @@
 #include "core/embedded_files.h"
 #include "reference_service.h"
 #include "shell/program.h"
+#include "shell/tray_window.h"
 #include "support/fake_browser.h"
 #include "support/recording_dialogs.h"
+#include "support/tray_availability.h"
 #include "trend/chart_widget.h"
 #include "trend/embedded_release.h"
 #include "trend/navigation.h"
@@ -29,6 +35,7 @@
 #include "ui/signal_label.h"
 #include "ui/status_bar.h"
 #include "ui/vb_timer.h"
+#include "ui/wait.h"
 #include "webviews/guanyu.h"
 #include "webviews/main_jilu1.h"
 
@@ -373,20 +380,62 @@ TEST_F(MainWindowTest, FunctionButtonsOpenTheirPages) {
   EXPECT_TRUE(dialogs->boxes.empty());
 }
 
-TEST_F(MainWindowTest, MinimiseHidesIntoTheTrayAndCloseOnlyHides) {
-  main_zhishu& w = makeWindow();
-  w.show();
-  update()->show();
-  w.setWindowState(Qt::WindowMinimized);
-  EXPECT_FALSE(w.isVisible());
-  EXPECT_FALSE(update()->isVisible());
-  EXPECT_EQ(tray("Text_form"), QStringLiteral("main_zhishu"));
-  EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
+// While the tray icon is shown, minimising waits in the tray and closing
+// hides there. Without a tray icon the window stays in reach: minimised, or
+// closed with the program, as "退出软件" ends it.
+TEST_F(MainWindowTest, MinimiseAndCloseGoToTheTrayOnlyWhileItsIconIsShown) {
+  for (const bool desktopHasTray : {true, false}) {
+    SCOPED_TRACE(desktopHasTray ? "tray" : "no tray");
+    const test::TrayAvailability desktop(desktopHasTray);
+    main_zhishu& w = makeWindow();
+    program->registerWindowClass<shell::tray>("tray");
+    int exits = 0;
+    program->windowAs<shell::tray>("tray")->setExitHook([&exits] { ++exits; });
+    w.show();
+    update()->show();
+    w.setWindowState(Qt::WindowMinimized);
+    EXPECT_EQ(w.isVisible(), !desktopHasTray);
+    EXPECT_EQ(w.isMinimized(), !desktopHasTray);
+    EXPECT_EQ(update()->isVisible(), !desktopHasTray);
+    if (desktopHasTray) {
+      EXPECT_EQ(tray("Text_form"), QStringLiteral("main_zhishu"));
+    }
 
+    w.setWindowState(Qt::WindowNoState);
+    w.show();
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(exits, desktopHasTray ? 0 : 1);
+    if (desktopHasTray) {
+      EXPECT_FALSE(w.isVisible());
+    }
+    EXPECT_EQ(program->existingWindow("main_zhishu"), &w);
+  }
+}
+
+// The period panel and the download panel overlap: the one opened last is
+// on top, whichever it is.
+TEST_F(MainWindowTest, PanelOpenedLastIsOnTop) {
+  CannedVersionServer server("2013-6-30V3.6");
+  main_zhishu& w = makeWindow(server.host());
   w.show();
-  EXPECT_FALSE(w.close());
-  EXPECT_FALSE(w.isVisible());
-  EXPECT_EQ(program->existingWindow("main_zhishu"), &w);
+  const auto onTop = [&w](QWidget* panel) {
+    const auto inWindow = [&w](QWidget* child) {
+      return QRect(child->mapTo(&w, QPoint(0, 0)), child->size());
+    };
+    const QRect overlap = inWindow(w.Frame5) & inWindow(w.Frame9);
+    QWidget* top = w.childAt(overlap.center());
+    return !overlap.isEmpty() && (top == panel || panel->isAncestorOf(top));
+  };
+
+  w.Command15_Click();  // a newer version opens the download panel
+  ASSERT_FALSE(w.Frame5->isHidden());
+  w.Command3_Click(5);  // "切换日期Period"
+  ASSERT_FALSE(w.Frame9->isHidden());
+  EXPECT_TRUE(onTop(w.Frame9));
+
+  w.Command16_Click();
+  w.Command15_Click();
+  EXPECT_TRUE(onTop(w.Frame5));
 }
 
 struct ChainCase {
@@ -462,6 +511,44 @@ TEST_F(MainWindowTest, NewVersionMessageAndDownloadPage) {
                    QStringLiteral("about:请稍等，正在转到下载页面。。。。。<br> ") + page, page}));
   w.Command16_Click();
   EXPECT_TRUE(w.Frame5->isHidden());
+}
+
+// The about box opens over the main window. A press on the status bar takes
+// the focus from it before the click arrives: the second click on the panel
+// still closes the box instead of opening it again.
+TEST_F(MainWindowTest, SecondClickOnThePanelClosesTheAboutBoxOpenedOverTheWindow) {
+  main_zhishu& w = makeWindow();
+  w.show();
+  w.move(40, 30);
+  ui::StatusPanel* panel = w.StatusBar1->panel(3);
+  const auto click = [panel] {
+    const QPointF at(panel->rect().center());
+    const QPointF global(panel->mapToGlobal(at.toPoint()));
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(panel, &press);
+    QApplication::sendEvent(panel, &release);
+  };
+
+  click();
+  QWidget* about = program->existingWindow("guanyu");
+  ASSERT_NE(about, nullptr);
+  ASSERT_TRUE(about->isVisible());
+  // Within a window frame's margins.
+  const QPoint offset = about->geometry().center() - w.geometry().center();
+  EXPECT_LE(std::abs(offset.x()), 8) << offset.x();
+  EXPECT_LE(std::abs(offset.y()), 30) << offset.y();
+  about->activateWindow();
+  ASSERT_TRUE(ui::waitUntil([about] { return about->isActiveWindow(); }, nullptr, 2000));
+
+  // The press: the pointer on the panel, the main window takes the focus.
+  QCursor::setPos(panel->mapToGlobal(panel->rect().center()));
+  w.activateWindow();
+  ASSERT_TRUE(ui::waitUntil([&w] { return w.isActiveWindow(); }, nullptr, 2000));
+  click();
+  EXPECT_FALSE(about->isVisible());
 }
 
 TEST_F(MainWindowTest, OtherPanelsToggleAboutBoxAndPeriodPanel) {

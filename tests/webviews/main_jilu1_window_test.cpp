@@ -8,8 +8,10 @@
 #include <memory>
 
 #include "shell/program.h"
+#include "shell/tray_window.h"
 #include "support/fake_browser.h"
 #include "support/recording_dialogs.h"
+#include "support/tray_availability.h"
 #include "webviews/main_jilu1.h"
 
 namespace rongfan::webviews {
@@ -42,12 +44,8 @@ class WebWindowTest : public ::testing::Test {
     program = std::make_unique<shell::Program>(config, std::move(services));
 
     program->registerWindowClass<main_jilu1>("main_jilu1");
-    program->registerWindow("tray", [](shell::Program&) -> QWidget* {
-      auto* tray = new QWidget;
-      auto* form = new QLineEdit(QStringLiteral("main_jilu1"), tray);
-      form->setObjectName(QStringLiteral("Text_form"));
-      return tray;
-    });
+    program->registerWindowClass<shell::tray>("tray");
+    program->windowAs<shell::tray>("tray")->Text_form->setText(QStringLiteral("main_jilu1"));
     program->registerWindow("main_zhishu", [](shell::Program&) -> QWidget* { return new QWidget; });
     if (withLogin) {
       program->registerWindow("login", [](shell::Program&) -> QWidget* { return new QWidget; });
@@ -172,13 +170,18 @@ TEST_F(WebWindowTest, FrameCloseOnlyHidesAndKeepsThePage) {
   EXPECT_EQ(browser->locationUrl(), page);
 }
 
-TEST_F(WebWindowTest, MinimisingHidesIntoTheTrayInNormalState) {
-  web->show();
-  // As the desktop's minimise button does (showMinimized would show it again).
-  web->setWindowState(web->windowState() | Qt::WindowMinimized);
-  EXPECT_FALSE(web->isVisible());
-  EXPECT_FALSE(web->windowState() & Qt::WindowMinimized);
-  EXPECT_EQ(textForm(), QStringLiteral("main_jilu1"));
+TEST_F(WebWindowTest, MinimisingHidesIntoTheTrayOnlyWhereThereIsOne) {
+  for (const bool desktopHasTray : {true, false}) {
+    SCOPED_TRACE(desktopHasTray ? "tray" : "no tray");
+    const test::TrayAvailability desktop(desktopHasTray);
+    web->setWindowState(Qt::WindowNoState);
+    web->show();
+    // As the desktop's minimise button does (showMinimized would show it again).
+    web->setWindowState(web->windowState() | Qt::WindowMinimized);
+    EXPECT_EQ(web->isVisible(), !desktopHasTray);
+    EXPECT_EQ(web->isMinimized(), !desktopHasTray);
+    EXPECT_EQ(textForm(), QStringLiteral("main_jilu1"));
+  }
 }
 
 TEST_F(WebWindowTest, PageFillsTheWindow) {

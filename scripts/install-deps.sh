@@ -12,6 +12,7 @@ packages=(
   dpkg-dev file desktop-file-utils appstream librsvg2-bin man-db
   openbox xdotool wmctrl x11-utils
   qt6-translations-l10n python3 trayer
+  g++-mingw-w64-x86-64-posix wine64
 )
 
 missing=()

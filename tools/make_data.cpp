@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "core/history.h"
+#include "core/system_text.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  return rongfan::core::runMakeData(args, std::cerr);
+  rongfan::core::useUtf8StandardStreams();
+  return rongfan::core::runMakeData(rongfan::core::commandLineArguments(argc, argv), std::cerr);
 }

@@ -9,6 +9,7 @@
 #include "core/data_dir.h"
 #include "core/embedded_files.h"
 #include "core/ini_store.h"
+#include "core/system_text.h"
 
 namespace rongfan::academy {
 
@@ -41,7 +42,7 @@ std::string sectionName(int page) { return "p" + std::to_string(page); }
 
 bool fileExists(const std::string& path) {
   std::error_code error;
-  return std::filesystem::is_regular_file(path, error);
+  return std::filesystem::is_regular_file(core::pathFromUtf8(path), error);
 }
 
 }  // namespace

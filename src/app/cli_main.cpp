@@ -12,6 +12,7 @@
 #include "core/history.h"
 #include "core/indicator_file.h"
 #include "core/ini_store.h"
+#include "core/system_text.h"
 #include "core/version.h"
 #include "trend/chart_json.h"
 #include "trend/chart_layout.h"
@@ -38,7 +39,9 @@ const char* const Usage =
     "  encrypt TEXT [--key K]\n"
     "  decrypt CIPHER [--key K]\n"
     "  unescape TEXT\n"
+#ifdef RONGFAN_HAVE_FETCH
     "  update [--service-host H]\n"
+#endif
     "  --version\n";
 
 struct UsageError {
@@ -233,7 +236,11 @@ int run(std::vector<std::string> args) {
   if (command == "chart") return chart(store, dataDir.has_value(), std::move(args));
   if (command == "track-record") return trackRecord(store, std::move(args));
   if (command == "update") {
+#ifdef RONGFAN_HAVE_FETCH
     return update::runUpdateCommand(args, std::cout, std::cerr, store.DataDir);
+#else
+    throw UsageError{"update is not part of this build (it has no HTTP client)"};
+#endif
   }
   if (command == "help" || command == "--help") {
     std::cout << Usage;
@@ -245,8 +252,9 @@ int run(std::vector<std::string> args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  core::useUtf8StandardStreams();
   try {
-    return run(std::vector<std::string>(argv + 1, argv + argc));
+    return run(core::commandLineArguments(argc, argv));
   } catch (const UsageError& e) {
     std::cerr << "rongfan-cli: " << e.message << " (rongfan-cli help lists the commands)\n";
     return ExitUsage;

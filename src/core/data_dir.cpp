@@ -1,9 +1,9 @@
 #include "core/data_dir.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "core/data_file.h"
+#include "core/system_text.h"
 
 namespace rongfan::core {
 namespace fs = std::filesystem;
@@ -17,27 +17,19 @@ std::string withTrailingSeparator(std::string dir) {
 
 std::string resolveDataDir(const std::optional<std::string>& option) {
   if (option && !option->empty()) return withTrailingSeparator(*option);
-  if (const char* env = std::getenv("RONGFAN_DATA_DIR"); env && *env) {
-    return withTrailingSeparator(env);
+  if (const auto env = environmentValue("RONGFAN_DATA_DIR")) return withTrailingSeparator(*env);
+  if (const auto folder = localApplicationDataFolder()) {
+    return withTrailingSeparator(pathToUtf8(*folder / "rongfan"));
   }
-#ifdef _WIN32
-  if (const char* appData = std::getenv("APPDATA"); appData && *appData) {
-    return withTrailingSeparator((fs::path(appData) / "rongfan").string());
-  }
-#endif
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-    return withTrailingSeparator((fs::path(xdg) / "rongfan").string());
-  }
-  const char* home = std::getenv("HOME");
-  const fs::path base = (home && *home) ? fs::path(home) : fs::temp_directory_path();
-  return withTrailingSeparator((base / ".local" / "share" / "rongfan").string());
+  return withTrailingSeparator(pathToUtf8(fs::temp_directory_path() / "rongfan"));
 }
 
 bool ensureDirectory(const std::string& dir) {
   std::error_code ec;
   if (dir.empty()) return true;
-  fs::create_directories(dir, ec);
-  return fs::is_directory(dir, ec);
+  const fs::path folder = pathFromUtf8(dir);
+  fs::create_directories(folder, ec);
+  return fs::is_directory(folder, ec);
 }
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes) {

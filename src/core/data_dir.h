@@ -7,8 +7,9 @@ namespace rongfan::core {
 
 // The data folder, always with a trailing separator. In order: the
 // --data-dir option, the RONGFAN_DATA_DIR environment variable, the user's
-// application data folder ($XDG_DATA_HOME/rongfan/, else
-// ~/.local/share/rongfan/). The folder itself is created on first write.
+// local application data folder (%LOCALAPPDATA%\rongfan\ on Windows,
+// $XDG_DATA_HOME/rongfan/, else ~/.local/share/rongfan/, elsewhere). The
+// folder itself is created on first write. Paths are UTF-8 text everywhere.
 std::string resolveDataDir(const std::optional<std::string>& option = std::nullopt);
 
 // Adds the separator when it is missing ("" stays "").

@@ -1,6 +1,6 @@
 // The few file-system operations the data files rest on, behind one small
 // interface so that each system has one implementation of it
-// (file_ops_posix.cpp here). Everything above it (core/data_file.h) is
+// (file_ops_posix.cpp, file_ops_win32.cpp). Everything above it (core/data_file.h) is
 // written against this header only.
 //
 // What every implementation promises:

@@ -1,54 +1,9 @@
 #include "core/gbk.h"
 
-#include <iconv.h>
-
-#include <cerrno>
-#include <stdexcept>
+#include "core/gbk_codec.h"
 
 namespace rongfan::core {
 namespace {
-
-// One converter per direction and thread, opened on first use.
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-      throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
-    }
-  }
-  ~Converter() { iconv_close(cd_); }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  // Converts one unit; false when the input is not convertible.
-  bool convert(std::string_view in, std::string& out) {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char buf[16];
-    char* src = const_cast<char*>(in.data());
-    std::size_t srcLeft = in.size();
-    char* dst = buf;
-    std::size_t dstLeft = sizeof buf;
-    if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1) ||
-        srcLeft != 0) {
-      return false;
-    }
-    out.append(buf, static_cast<std::size_t>(dst - buf));
-    return true;
-  }
-
- private:
-  iconv_t cd_;
-};
-
-Converter& fromGbk() {
-  thread_local Converter c("UTF-8", "CP936");
-  return c;
-}
-
-Converter& toGbk() {
-  thread_local Converter c("CP936", "UTF-8");
-  return c;
-}
 
 bool isLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 bool isTrail(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
@@ -113,7 +68,7 @@ std::string gbkToUtf8(std::string_view gbk) {
       continue;
     }
     const std::size_t n = gbkCharLength(gbk, pos);
-    if (!fromGbk().convert(gbk.substr(pos, n), out)) out += "\xEF\xBF\xBD";
+    if (!decodeGbkChar(gbk.substr(pos, n), out)) out += "\xEF\xBF\xBD";
     pos += n;
   }
   return out;
@@ -132,7 +87,7 @@ std::string utf8ToGbk(std::string_view utf8) {
     }
     if (n == 1) {
       out.push_back(utf8[pos]);
-    } else if (!toGbk().convert(utf8.substr(pos, n), out)) {
+    } else if (!encodeGbkChar(utf8.substr(pos, n), out)) {
       out.push_back('?');
     }
     pos += n;

@@ -7,6 +7,7 @@
 #include "core/embedded_files.h"
 #include "core/indicator_file.h"
 #include "core/ini_store.h"
+#include "core/system_text.h"
 #include "trend/embedded_release.h"
 
 namespace rongfan::trend {
@@ -25,7 +26,7 @@ bool release(const std::string& dataDir, std::string_view fileName) {
 std::optional<core::FileError> releaseIfMissing(const std::string& dataDir,
                                                 std::string_view fileName) {
   std::error_code ec;
-  if (std::filesystem::exists(std::filesystem::path(pathIn(dataDir, fileName)), ec)) return {};
+  if (std::filesystem::exists(core::pathFromUtf8(pathIn(dataDir, fileName)), ec)) return {};
   return core::replaceDataFile(pathIn(dataDir, fileName), *core::embeddedFile(fileName)).error;
 }
 

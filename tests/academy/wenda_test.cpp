@@ -1,7 +1,6 @@
 #include "academy/wenda.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <optional>
@@ -11,6 +10,7 @@
 #include "core/data_dir.h"
 #include "core/gbk.h"
 #include "core/ini_store.h"
+#include "support/temp_dir.h"
 
 namespace rongfan::academy {
 namespace {
@@ -21,16 +21,7 @@ const std::string kHost = "127.0.0.1:18070";
 
 class WendaTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "wenda_test_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    store_.DataDir = dir_.string() + "/";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { store_.DataDir = temp_.utf8() + "/"; }
 
   std::string path() const { return wendaPath(store_.DataDir); }
   void write(const std::string& utf8) {
@@ -38,7 +29,7 @@ class WendaTest : public ::testing::Test {
   }
   std::string fileText() const { return core::gbkToUtf8(core::readFile(path()).value_or("")); }
 
-  fs::path dir_;
+  test::TempDir temp_{"股票学院 wenda_test"};
   core::LocalStore store_;
 };
 

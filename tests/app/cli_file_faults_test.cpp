@@ -2,11 +2,15 @@
 // links, FIFOs, a file too large, a full and a read-only file system. As
 // root the commands run as the user "nobody" (root may read and write
 // everything), and the file-system rows mount a small tmpfs; without root
-// those rows are skipped with a message.
+// those rows are skipped with a message. On Windows the rows whose fault the
+// system has no form of are skipped with the reason.
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +21,9 @@
 
 #include "core/data_dir.h"
 #include "core/embedded_files.h"
+#include "core/system_text.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -30,7 +37,11 @@ std::string quote(const std::string& s) {
   return q + "'";
 }
 
+#ifdef _WIN32
+bool isRoot() { return false; }
+#else
 bool isRoot() { return ::geteuid() == 0; }
+#endif
 
 std::string builtIn() { return std::string(*rongfan::core::embeddedFile("zhibiao.ini")); }
 
@@ -40,9 +51,7 @@ std::string slurp(const fs::path& p) {
 }
 
 unsigned modeOf(const fs::path& p) {
-  struct stat st {};
-  ::lstat(p.c_str(), &st);
-  return st.st_mode & 07777;
+  return static_cast<unsigned>(fs::symlink_status(p).permissions() & fs::perms::mask);
 }
 
 struct Result {
@@ -53,16 +62,14 @@ struct Result {
 
 class CliFileFaults : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "rongfan-faults-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
   void TearDown() override {
     if (mounted_) std::system(("umount " + quote(data_.string())).c_str());
     std::error_code ec;
     fs::permissions(data_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root_, ec);
+    // Windows removes no read-only file.
+    for (const auto& e : fs::recursive_directory_iterator(root_, ec)) {
+      fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add, ec);
+    }
   }
 
   // A fresh data folder for one row.
@@ -79,6 +86,29 @@ class CliFileFaults : public testing::Test {
     return mounted_;
   }
 
+  // For a row whose fault this system has no form of: says why, and false.
+  bool notHere(const char* reason) {
+    why_ = reason;
+    return false;
+  }
+
+  bool makeUnreadable() {
+#ifdef _WIN32
+    return notHere("Windows has no permission bits, and Wine does not enforce access lists");
+#else
+    fs::permissions(file_, fs::perms::none);
+    return true;
+#endif
+  }
+
+  bool makeFifo() {
+#ifdef _WIN32
+    return notHere("Windows has no FIFOs in the file system");
+#else
+    return ::mkfifo(file_.c_str(), 0644) == 0;
+#endif
+  }
+
   void write(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
   }
@@ -86,6 +116,17 @@ class CliFileFaults : public testing::Test {
   // Runs the command line as an ordinary user, the data folder given by the
   // environment so that the first-start release is in play.
   Result run(const std::vector<std::string>& args) {
+    const fs::path out = root_ / "out", err = root_ / "err";
+    Result r;
+#ifdef _WIN32
+    const std::string program =
+        rongfan::core::environmentValue("RONGFAN_TEST_CLI").value_or(RONGFAN_CLI);
+    const auto child = rongfan::test::runChild(program, args,
+                                               {{ "RONGFAN_DATA_DIR",
+                                                  rongfan::core::pathToUtf8(data_) }},
+                                               out, err);
+    r.code = child.exited ? child.code : -1;
+#else
     if (isRoot()) {
       std::system(("chown -hR " + std::to_string(kNobody) + ":" + std::to_string(kNobody) + " " +
                    quote(root_.string()))
@@ -100,11 +141,10 @@ class CliFileFaults : public testing::Test {
     cmd += "env RONGFAN_DATA_DIR=" + quote(data_.string()) + " " +
            (other && *other ? other : RONGFAN_CLI);
     for (const auto& a : args) cmd += " " + quote(a);
-    const fs::path out = root_ / "out", err = root_ / "err";
     cmd += " >" + quote(out.string()) + " 2>" + quote(err.string());
     const int status = std::system(cmd.c_str());
-    Result r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
     r.out = slurp(out);
     r.err = slurp(err);
     return r;
@@ -120,10 +160,12 @@ class CliFileFaults : public testing::Test {
     return names;
   }
 
-  fs::path root_;
+  rongfan::test::TempDir temp_{"rongfan-faults"};
+  fs::path root_ = temp_.path();
   fs::path data_;
   fs::path file_;
   bool mounted_ = false;
+  std::string why_;
 };
 
 // Each row: the folder as the user left it, one command, and what must
@@ -155,8 +197,7 @@ TEST_F(CliFileFaults, EveryFaultIsReportedAndTheFileKept) {
       {"unreadable file, first-start chart", false,
        [&] {
          write(file_, newer);
-         fs::permissions(file_, fs::perms::none);
-         return true;
+         return makeUnreadable();
        },
        chart, 1, "cannot read FILE: permission denied",
        [&] {
@@ -168,22 +209,24 @@ TEST_F(CliFileFaults, EveryFaultIsReportedAndTheFileKept) {
        false,
        [&] {
          write(file_, newer);
-         fs::permissions(file_, fs::perms::none);
-         return true;
+         return makeUnreadable();
        },
        {"ini", "get", "yue", "riqi"},
        1,
        "cannot read FILE: permission denied",
        fileIs(newer)},
-      {"FIFO, chart", false, [&] { return ::mkfifo(file_.c_str(), 0644) == 0; }, chart, 1,
+      {"FIFO, chart", false, [&] { return makeFifo(); }, chart, 1,
        "cannot read FILE: not a regular file", [&] { EXPECT_TRUE(fs::is_fifo(file_)); }},
-      {"FIFO, ini get of a missing key", false, [&] { return ::mkfifo(file_.c_str(), 0644) == 0; },
-       getMissing, 1, "cannot read FILE: not a regular file",
-       [&] { EXPECT_TRUE(fs::is_fifo(file_)); }},
+      {"FIFO, ini get of a missing key", false, [&] { return makeFifo(); }, getMissing, 1,
+       "cannot read FILE: not a regular file", [&] { EXPECT_TRUE(fs::is_fifo(file_)); }},
       {"link to /dev/zero, chart", false,
        [&] {
+#ifdef _WIN32
+         return notHere("Windows has no /dev/zero, and Wine makes no symbolic links");
+#else
          fs::create_symlink("/dev/zero", file_);
          return true;
+#endif
        },
        chart, 1, "cannot read FILE: not a regular file",
        [&] { EXPECT_EQ(fs::read_symlink(file_), "/dev/zero"); }},
@@ -210,18 +253,26 @@ TEST_F(CliFileFaults, EveryFaultIsReportedAndTheFileKept) {
       {"read-only folder, write-back", false,
        [&] {
          write(file_, good);
+#ifdef _WIN32
+         return notHere("a folder's read-only attribute does not stop writing into it on Windows");
+#else
          fs::permissions(data_, fs::perms::owner_read | fs::perms::owner_exec |
                                     fs::perms::group_read | fs::perms::group_exec |
                                     fs::perms::others_read | fs::perms::others_exec);
          return true;
+#endif
        },
        getMissing, 1, "cannot write FILE: permission denied", fileIs(good)},
       {"symbolic link, write-back goes to its target", false,
        [&] {
+#ifdef _WIN32
+         return notHere("Wine makes no symbolic links");
+#else
          fs::create_directories(root_ / "elsewhere");
          write(root_ / "elsewhere" / "real.ini", good);
          fs::create_symlink("../elsewhere/real.ini", file_);
          return true;
+#endif
        },
        getMissing, 0, "",
        [&] {
@@ -232,9 +283,14 @@ TEST_F(CliFileFaults, EveryFaultIsReportedAndTheFileKept) {
        }},
       {"mode 0600, write-back keeps it", false,
        [&] {
+#ifdef _WIN32
+         return notHere(
+             "Windows files have no mode bits; a new file takes its folder's access list");
+#else
          write(file_, good);
          fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
          return true;
+#endif
        },
        getMissing, 0, "",
        [&] {
@@ -293,18 +349,26 @@ TEST_F(CliFileFaults, EveryFaultIsReportedAndTheFileKept) {
     mounted_ = false;
     freshFolder("row" + std::to_string(row++));
     if (r.mounts && !isRoot()) {
+#ifdef _WIN32
+      std::cout << "[ SKIPPED  ] " << r.what << ": needs a small tmpfs mounted, Linux only\n";
+#else
       std::cout << "[ SKIPPED  ] " << r.what << ": mounting a small tmpfs needs root\n";
+#endif
       continue;
     }
     if (!r.setup()) {
-      std::cout << "[ SKIPPED  ] " << r.what << ": the fault cannot be set up here\n";
+      std::cout << "[ SKIPPED  ] " << r.what << ": "
+                << (why_.empty() ? "the fault cannot be set up here" : why_) << "\n";
+      why_.clear();
       continue;
     }
     const Result result = run(r.args);
     EXPECT_EQ(result.code, r.code) << result.err;
     std::string err = r.err;
     if (const auto at = err.find("FILE"); at != std::string::npos) {
-      err.replace(at, 4, data_.string() + "/zhibiao.ini");
+      err.replace(
+          at, 4,
+          rongfan::core::withTrailingSeparator(rongfan::core::pathToUtf8(data_)) + "zhibiao.ini");
     }
     EXPECT_EQ(result.err, err.empty() ? "" : "rongfan-cli: " + err + "\n");
     r.check();

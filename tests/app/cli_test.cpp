@@ -1,7 +1,5 @@
 // The command-line tool as a user runs it: a real process, real files.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +13,9 @@
 #include "core/data_dir.h"
 #include "core/embedded_files.h"
 #include "core/history.h"
+#include "core/system_text.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -27,37 +28,23 @@ struct Result {
   std::string err;
 };
 
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 class CliTest : public testing::Test {
  protected:
-  void SetUp() override {
-    // A folder of its own: other checkouts run the same tests at the same time.
-    std::string pattern = (fs::temp_directory_path() / "rongfan-cli-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::create_directories(dir_ / "data");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { fs::create_directories(dir_ / "data"); }
 
-  std::string dataDir() const { return (dir_ / "data").string(); }
+  std::string dataDir() const { return rongfan::core::pathToUtf8(dir_ / "data"); }
 
-  Result run(const std::vector<std::string>& args, const std::string& env = "") {
-    const char* other = std::getenv("RONGFAN_TEST_CLI");  // another build under test
-    std::string cmd = env + " " + (other && *other ? other : RONGFAN_CLI);
-    for (const auto& a : args) cmd += " " + quote(a);
+  Result run(const std::vector<std::string>& args, const rongfan::test::Environment& env = {}) {
+    // Another build under test, when set.
+    const std::string program =
+        rongfan::core::environmentValue("RONGFAN_TEST_CLI").value_or(RONGFAN_CLI);
     const fs::path out = dir_ / "out", err = dir_ / "err";
-    cmd += " >" + quote(out.string()) + " 2>" + quote(err.string());
-    const int status = std::system(cmd.c_str());
+    const rongfan::test::ChildResult child = rongfan::test::runChild(program, args, env, out, err);
     Result r;
-    r.crashed = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) > 2);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = *rongfan::core::readFile(out.string());
-    r.err = *rongfan::core::readFile(err.string());
+    r.crashed = !child.exited || child.code > 2;
+    r.code = child.code;
+    r.out = rongfan::core::readFile(rongfan::core::pathToUtf8(out)).value_or("<no output file>");
+    r.err = rongfan::core::readFile(rongfan::core::pathToUtf8(err)).value_or("<no error file>");
     return r;
   }
 
@@ -65,12 +52,15 @@ class CliTest : public testing::Test {
     ASSERT_TRUE(rongfan::core::writeFileAtomically(dataDir() + "/zhibiao.ini", bytes));
   }
 
-  fs::path dir_;
+  // Chinese and a blank in the folder's name: it reaches the program as an
+  // argument and through the environment.
+  rongfan::test::TempDir temp_{"榕帆 cli"};
+  fs::path dir_ = temp_.path();
 };
 
 TEST_F(CliTest, ChartJsonOfTheNewestDefaultWindow) {
   const Result r = run({"chart", "--month", "168", "--week", "298", "--json"},
-                       "RONGFAN_DATA_DIR=" + quote(dataDir()));
+                       {{"RONGFAN_DATA_DIR", dataDir()}});
   ASSERT_EQ(r.code, 0) << r.err;
   // No data file yet: the built-in one was written first.
   EXPECT_EQ(rongfan::core::readFile(dataDir() + "/zhibiao.ini"),
@@ -277,7 +267,7 @@ TEST_F(CliTest, CipherUnescapeAndUsageErrors) {
 }
 
 TEST_F(CliTest, MakeDataRebuildsTheBuiltInFile) {
-  const std::string out = (dir_ / "made.ini").string();
+  const std::string out = rongfan::core::pathToUtf8(dir_ / "made.ini");
   const Result r = run({"make-data", "--from", RONGFAN_SOURCE_DIR "/data/sse_composite_daily.csv",
                         "--until", "2012-12-4", "--out", out});
   ASSERT_EQ(r.code, 0) << r.err;

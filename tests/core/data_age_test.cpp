@@ -1,12 +1,12 @@
 #include "core/data_age.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "core/ini_store.h"
+#include "support/temp_dir.h"
 
 namespace rongfan::core {
 namespace {
@@ -66,14 +66,13 @@ TEST(DataAge, OutcomeOfTheUpdateWindowsCaption) {
 }
 
 TEST(DataAge, NewestRecordIsTheLaterOfWeekAndMonth) {
-  char pattern[] = "/tmp/rongfan-age-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::filesystem::path dir(pattern);
+  const test::TempDir temp("rongfan-age");
+  const std::filesystem::path dir = temp.path();
   LocalStore store;
-  store.DataDir = dir.string() + "/";
+  store.DataDir = temp.utf8() + "/";
   store.IniBaseName = "wenda";
   const auto write = [&](const char* text) {
-    std::ofstream(dir / "zhibiao.ini", std::ios::trunc) << text;
+    std::ofstream(dir / "zhibiao.ini", std::ios::binary | std::ios::trunc) << text;
   };
   const char* month = "[yue]\r\nyn=1to2\r\ny2=1:2026-11-30 2:1 3:1 4:1 5:1 6:1 7:2 8:\r\n";
 
@@ -88,7 +87,6 @@ TEST(DataAge, NewestRecordIsTheLaterOfWeekAndMonth) {
   EXPECT_EQ(newestRecordDate(store), (Date{2026, 11, 30}));
   write("[yue]\r\nyn=1to2\r\ny2=garbage\r\n");
   EXPECT_EQ(newestRecordDate(store), std::nullopt);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 #include "core/data_file.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <utime.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <thread>
+
+#include "core/system_text.h"
+#include "support/temp_dir.h"
 
 namespace rongfan::core {
 namespace {
@@ -16,26 +20,16 @@ namespace fs = std::filesystem;
 
 class DataFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "data_file_test_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    path_ = dir_ + "/zhibiao.ini";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { path_ = dir_ + "/zhibiao.ini"; }
 
   void touch(const std::string& name, long ageSeconds) const {
-    const std::string p = dir_ + "/" + name;
+    const fs::path p = temp_.path() / name;
     std::ofstream(p) << "partial";
-    const auto when = static_cast<time_t>(::time(nullptr) - ageSeconds);
-    const utimbuf times{when, when};
-    ::utime(p.c_str(), &times);
+    fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::seconds(ageSeconds));
   }
 
-  std::string dir_;
+  test::TempDir temp_{"data_file_test"};
+  std::string dir_ = temp_.utf8();
   std::string path_;
 };
 
@@ -62,6 +56,24 @@ TEST_F(DataFileTest, WritersWaitABoundedTimeForTheLockReadersNever) {
   EXPECT_EQ(readDataFile(path_).bytes, "new");
 }
 
+// A reader that holds the file for a moment (on Windows a C runtime stream
+// does not let others rename over the file meanwhile) delays a write but
+// does not fail it.
+TEST_F(DataFileTest, AReaderHoldingTheFileAMomentDoesNotFailAWrite) {
+  ASSERT_TRUE(replaceDataFile(path_, "old").ok());
+  std::promise<void> opened;
+  std::thread reader([&] {
+    std::ifstream in(temp_.path() / "zhibiao.ini", std::ios::binary);
+    opened.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  });
+  opened.get_future().wait();
+  const WriteResult w = replaceDataFile(path_, "new");
+  reader.join();
+  EXPECT_TRUE(w.ok()) << (w.error ? w.error->english() : "");
+  EXPECT_EQ(readDataFile(path_).bytes, "new");
+}
+
 // What killed writers left goes at the next write; what is younger than
 // this program may belong to a writer still at work and stays.
 TEST_F(DataFileTest, LeftoversOfKilledWritersGoAtTheNextWrite) {
@@ -75,7 +87,9 @@ TEST_F(DataFileTest, LeftoversOfKilledWritersGoAtTheNextWrite) {
 
   ASSERT_TRUE(replaceDataFile(path_, "data").ok());
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(temp_.path())) {
+    names.push_back(pathToUtf8(e.path().filename()));
+  }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{".zhibiao.ini.555.tmp", ".zhibiao.ini.bak.tmp",
                                              ".zhibiao.ini.lock", "notes.tmp", "zhibiao.ini"}));

@@ -1,7 +1,6 @@
 #include "core/ini_store.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -11,6 +10,7 @@
 
 #include "core/data_dir.h"
 #include "core/gbk.h"
+#include "support/temp_dir.h"
 
 namespace rongfan::core {
 namespace {
@@ -22,16 +22,7 @@ const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 class IniStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ini_store_test_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    path_ = (dir_ / "zhibiao.ini").string();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { path_ = (dir_ / "zhibiao.ini").string(); }
 
   // Rewrites the file in place (same inode), as an outside editor would.
   static void writeBytes(const std::string& path, const std::string& bytes) {
@@ -42,7 +33,8 @@ class IniStoreTest : public ::testing::Test {
     return readFile(path).value_or("<no file>");
   }
 
-  fs::path dir_;
+  test::TempDir temp_{"ini_store_test"};
+  fs::path dir_ = temp_.path();
   std::string path_;
 };
 

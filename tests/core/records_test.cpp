@@ -108,7 +108,8 @@ TEST(ReadSerialRange, SplitsAtToAndLeavesTheEmptyKeyBehind) {
   LocalStore store;
   store.DataDir = dir.string() + "/";
   EXPECT_EQ(ReadSerialRange(store, "yue", "yN"), std::nullopt);
-  std::ofstream(dir / "zhibiao.ini") << "[yue]\r\nyn=1to168\r\n[zhou]\r\nzn=12\r\n";
+  std::ofstream(dir / "zhibiao.ini", std::ios::binary)
+      << "[yue]\r\nyn=1to168\r\n[zhou]\r\nzn=12\r\n";
   const auto range = ReadSerialRange(store, "yue", "yN");
   ASSERT_TRUE(range);
   EXPECT_EQ(range->first, "1");

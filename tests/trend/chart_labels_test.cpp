@@ -1,7 +1,6 @@
 #include "trend/chart_labels.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include "core/dates.h"
 #include "core/embedded_files.h"
 #include "core/ini_store.h"
+#include "support/temp_dir.h"
 
 namespace rongfan::trend {
 namespace {
@@ -35,16 +35,12 @@ std::vector<std::optional<double>> ysOf(const PeriodChart& chart) {
 class DefaultFileLabels : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/rongfan-labels-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    store_.DataDir = dir_ + "/";
+    store_.DataDir = temp_.utf8() + "/";
     ASSERT_TRUE(core::writeFileAtomically(store_.DataDir + "zhibiao.ini",
                                           *core::embeddedFile("zhibiao.ini")));
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  std::string dir_;
+  test::TempDir temp_{"rongfan-labels"};
   core::LocalStore store_;
 };
 

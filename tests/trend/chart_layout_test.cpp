@@ -1,7 +1,6 @@
 #include "trend/chart_layout.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <functional>
@@ -10,6 +9,7 @@
 #include "core/embedded_files.h"
 #include "core/history.h"
 #include "core/ini_store.h"
+#include "support/temp_dir.h"
 
 namespace rongfan::trend {
 namespace {
@@ -18,15 +18,7 @@ namespace fs = std::filesystem;
 
 class ChartLayoutTest : public testing::Test {
  protected:
-  void SetUp() override {
-    // A folder of its own: other checkouts run the same tests at the same time.
-    std::string pattern = (fs::temp_directory_path() / "rongfan-chart-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::create_directories(dir_);
-    store_.DataDir = dir_.string() + "/";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { store_.DataDir = dir_.string() + "/"; }
 
   void writeFile(std::string_view bytes) {
     ASSERT_TRUE(core::writeFileAtomically(store_.DataDir + "zhibiao.ini", bytes));
@@ -50,7 +42,8 @@ class ChartLayoutTest : public testing::Test {
     return "1:" + date + " 2:1 3:1 4:1 5:" + close + " 6:1 7:" + indicator + " 8:";
   }
 
-  fs::path dir_;
+  test::TempDir temp_{"rongfan-chart"};
+  fs::path dir_ = temp_.path();
   core::LocalStore store_;
 };
 

@@ -1,7 +1,6 @@
 #include "trend/data_file_tools.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +9,8 @@
 #include "core/data_dir.h"
 #include "core/embedded_files.h"
 #include "core/gbk.h"
+#include "core/system_text.h"
+#include "support/temp_dir.h"
 
 namespace rongfan::trend {
 namespace {
@@ -22,16 +23,7 @@ std::string embedded(std::string_view name) {
 
 class DataFileToolsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "data_file_tools_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    dataDir_ = root_ + "/rongfan/";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  void SetUp() override { dataDir_ = root_ + "/rongfan/"; }
 
   std::string file(std::string_view name) const {
     return core::readFile(dataDir_ + std::string(name)).value_or("<missing>");
@@ -40,7 +32,10 @@ class DataFileToolsTest : public ::testing::Test {
     ASSERT_TRUE(core::writeFileAtomically(dataDir_ + std::string(name), bytes));
   }
 
-  std::string root_;
+  // A folder name in Chinese, with a blank: the files must land there on
+  // Windows too, where a narrow path would be read in the ANSI code page.
+  test::TempDir temp_{"榕帆 data_file_tools"};
+  std::string root_ = temp_.utf8();
   std::string dataDir_;
 };
 
@@ -50,14 +45,17 @@ TEST_F(DataFileToolsTest, ReleaseIntoAFolderThatDoesNotExistYet) {
   EXPECT_EQ(file(ReadMeFileName), embedded("1_说明_V3.2.txt"));
   EXPECT_EQ(file(QuestionsFileName), embedded("2_常见问题.txt"));
   // The principle text is written only when the user asks for it.
-  EXPECT_FALSE(fs::exists(dataDir_ + "yuanli.txt"));
+  EXPECT_FALSE(fs::exists(core::pathFromUtf8(dataDir_ + "yuanli.txt")));
 
   // Without the trailing separator the files land in the same place.
   const std::string bare = root_ + "/rongfan";
   EXPECT_TRUE(releasePrinciple(bare));
   EXPECT_EQ(file(PrincipleFileName), embedded("yuanli.txt"));
-  EXPECT_EQ(principlePath(bare), dataDir_ + "yuanli.txt");
-  EXPECT_EQ(indicatorPath(bare), dataDir_ + "zhibiao.ini");
+  const auto samePlace = [](const std::string& a, const std::string& b) {
+    return core::pathFromUtf8(a).lexically_normal() == core::pathFromUtf8(b).lexically_normal();
+  };
+  EXPECT_TRUE(samePlace(principlePath(bare), dataDir_ + "yuanli.txt")) << principlePath(bare);
+  EXPECT_TRUE(samePlace(indicatorPath(bare), dataDir_ + "zhibiao.ini")) << indicatorPath(bare);
 }
 
 TEST_F(DataFileToolsTest, ReleaseReplacesTheIndicatorFileButKeepsTheUsersTexts) {
@@ -86,7 +84,8 @@ TEST_F(DataFileToolsTest, PrincipleOverwritesTheUsersEditCompletely) {
   EXPECT_EQ(file(PrincipleFileName), text);
   // No temporary file is left beside it, only the lock file.
   int entries = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dataDir_)) ++entries;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(core::pathFromUtf8(dataDir_)))
+    ++entries;
   EXPECT_EQ(entries, 2);
 }
 

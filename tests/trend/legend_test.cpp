@@ -1,7 +1,6 @@
 #include "trend/legend.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <regex>
@@ -11,6 +10,7 @@
 #include "core/embedded_files.h"
 #include "core/gbk.h"
 #include "core/ini_store.h"
+#include "support/temp_dir.h"
 #include "trend/chart_layout.h"
 
 namespace rongfan::trend {
@@ -26,10 +26,9 @@ struct Drawn {
 };
 
 Drawn drawnByTheDefaultData() {
-  char pattern[] = "/tmp/rongfan-legend-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return {};
+  const test::TempDir temp("rongfan-legend");
   core::LocalStore store;
-  store.DataDir = std::string(pattern) + "/";
+  store.DataDir = temp.utf8() + "/";
   core::writeFileAtomically(store.DataDir + "zhibiao.ini", *core::embeddedFile("zhibiao.ini"));
   Drawn drawn;
   for (long week = 145; week <= 298; week += 4) {
@@ -45,7 +44,6 @@ Drawn drawnByTheDefaultData() {
       }
     }
   }
-  std::filesystem::remove_all(pattern);
   return drawn;
 }
 

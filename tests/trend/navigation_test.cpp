@@ -1,8 +1,10 @@
 #include "trend/navigation.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <stdlib.h>
+#endif
 
 #include <filesystem>
 #include <regex>
@@ -12,6 +14,7 @@
 #include "core/data_dir.h"
 #include "core/embedded_files.h"
 #include "core/ini_store.h"
+#include "support/temp_dir.h"
 #include "trend/embedded_release.h"
 
 namespace rongfan::trend {
@@ -23,15 +26,7 @@ namespace fs = std::filesystem;
 // window.
 class NavigationTest : public testing::Test {
  protected:
-  void SetUp() override {
-    // A folder of its own: other checkouts run the same tests at the same time.
-    std::string pattern = (fs::temp_directory_path() / "rongfan-nav-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::create_directories(dir_);
-    store_.DataDir = dir_.string() + "/";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { store_.DataDir = dir_.string() + "/"; }
 
   PeriodNavigator& navigator() {
     if (!nav_) {
@@ -73,7 +68,8 @@ class NavigationTest : public testing::Test {
     navigator().newestClose();
   }
 
-  fs::path dir_;
+  test::TempDir temp_{"rongfan-nav"};
+  fs::path dir_ = temp_.path();
   core::LocalStore store_;
   std::unique_ptr<PeriodNavigator> nav_;
   bool releaseWorks = true;
@@ -197,11 +193,20 @@ TEST_F(NavigationTest, ReleaseThatCannotHelpIsReportedNotRepeated) {
 // it is named, and the built-in copy does not take its place.
 TEST_F(NavigationTest, AnUnreadableFileIsNamedNotReleasedOver) {
   const std::string path = store_.DataDir + "zhibiao.ini";
+#ifdef _WIN32
+  // Windows has no FIFOs; a folder in the file's place cannot be read either.
+  ASSERT_TRUE(fs::create_directory(path));
+#else
   ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+#endif
   load();
   EXPECT_EQ(releases, 0);
   EXPECT_EQ(messages, std::vector<std::string>{"无法读取数据文件 " + path + "：不是普通文件"});
+#ifdef _WIN32
+  EXPECT_TRUE(fs::is_directory(path));
+#else
   EXPECT_TRUE(fs::is_fifo(path));
+#endif
   EXPECT_EQ(redraws, 0);
 }
 

@@ -1,7 +1,6 @@
 #include "update/update_protocol.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +14,8 @@
 #include "core/data_dir.h"
 #include "core/embedded_files.h"
 #include "core/ini_store.h"
+#include "core/system_text.h"
+#include "support/temp_dir.h"
 #include "update/update_command.h"
 
 namespace rongfan::update {
@@ -94,19 +95,10 @@ TEST(NewestDateAnswer, DecidesInTheWindowsOrder) {
 // A data folder of its own for each test.
 class DataFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "update_protocol_test_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    path_ = (dir_ / "zhibiao.ini").string();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { path_ = core::pathToUtf8(dir_ / "zhibiao.ini"); }
 
   void writeFile(const std::string& bytes) const {
-    std::ofstream(path_, std::ios::binary) << bytes;
+    std::ofstream(core::pathFromUtf8(path_), std::ios::binary) << bytes;
   }
   std::string fileBytes() const { return core::readFile(path_).value_or("<no file>"); }
   std::vector<std::string> folderEntries() const {
@@ -118,7 +110,8 @@ class DataFolderTest : public ::testing::Test {
     return names;
   }
 
-  fs::path dir_;
+  test::TempDir temp_{"数据 update_protocol_test"};
+  fs::path dir_ = temp_.path();
   std::string path_;
 };
 
@@ -145,7 +138,7 @@ TEST_F(ReplaceTest, AFolderThatCannotBeWrittenIsAWriteFailureNotABadExport) {
   // A file where the folder should be stops even a process that may write
   // everywhere.
   std::ofstream(dir_ / "blocked") << "x";
-  const std::string path = (dir_ / "blocked" / "zhibiao.ini").string();
+  const std::string path = core::pathToUtf8(dir_ / "blocked" / "zhibiao.ini");
   const ReplaceOutcome r = replaceIndicatorFile(path, exportFile("2013-1-4"), std::nullopt);
   EXPECT_EQ(r.result, ReplaceResult::WriteFailed);
   EXPECT_EQ(r.error->english(), "cannot write " + path + ": no such file or folder");
@@ -266,12 +259,12 @@ TEST_F(RunUpdateTest, ChecksDownloadsOnceAndReports) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::error_code ec;
-    fs::remove(path_, ec);
+    fs::remove(core::pathFromUtf8(path_), ec);
     if (c.builtIn) writeFile(builtInFile());
     const std::string before = fileBytes();
     ScriptedService service{c.dates, c.exportBody, {}};
     core::LocalStore store;
-    store.DataDir = dir_.string() + "/";
+    store.DataDir = temp_.utf8() + "/";
     store.IniBaseName = "wenda";
 
     const UpdateResult r = runUpdate(store, "svc:1", service.fetch());
@@ -313,16 +306,16 @@ TEST_F(UpdateCommandTest, PrintsOneLineAndExitsByOutcome) {
     ScriptedService service{{c.date}, exportFile("2013-1-4"), {}};
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(runUpdateCommand(c.args, out, err, dir_.string(), service.fetch()), c.code);
+    EXPECT_EQ(runUpdateCommand(c.args, out, err, temp_.utf8(), service.fetch()), c.code);
     EXPECT_EQ(out.str(), c.out);
     EXPECT_EQ(err.str().empty(), c.code != 2) << err.str();
   }
 
-  fs::remove(path_);
+  fs::remove(core::pathFromUtf8(path_));
   ScriptedService service{{dateAnswer("2013-1-4")}, exportFile("2013-1-4"), {}};
   std::ostringstream out;
   std::ostringstream err;
-  EXPECT_EQ(runUpdateCommand({"--service-host", "svc:1"}, out, err, dir_.string(), service.fetch()),
+  EXPECT_EQ(runUpdateCommand({"--service-host", "svc:1"}, out, err, temp_.utf8(), service.fetch()),
             0);
   EXPECT_EQ(out.str(), "updated (none) -> 2013-1-4\n");
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+// UTF-8 to UTF-16 and back for the wide Win32 calls (Windows sources only).
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace rongfan::core {
+
+// Invalid UTF-8 becomes U+FFFD.
+inline std::wstring utf8ToUtf16(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+// A lone surrogate becomes U+FFFD.
+inline std::string utf16ToUtf8(std::wstring_view utf16) {
+  if (utf16.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()),
+                                    nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), out.data(), n,
+                      nullptr, nullptr);
+  return out;
+}
+
+}  // namespace rongfan::core

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ make pkg-config git
   libgtest-dev libbenchmark-dev nlohmann-json3-dev
-  qt6-base-dev qt6-webengine-dev qt6-qpa-plugins libxcb1-dev
+  qt6-base-dev qt6-webengine-dev qt6-qpa-plugins qt6-charts-dev libxcb1-dev
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-daemon
   libcurl4-openssl-dev libcpp-httplib-dev libssl-dev libsqlite3-dev libsodium-dev
   xvfb xauth fonts-noto-cjk imagemagick

@@ -235,7 +235,7 @@ main1::main1(shell::Program& program, QWidget* parent) : QWidget(parent), progra
   connect(Timer_daoshu, &ui::VbTimer::timer, this, &main1::Timer_daoshu_Timer);
 
   for (int k = 1; k <= kBuiltinPictureCount; ++k) {
-    ImageList1.emplace_back(QStringLiteral(":/academy/local%1.png").arg(k));
+    ImageList1.push_back(builtinPicture(k, devicePixelRatioF()));
   }
 
   Label8->installEventFilter(this);
@@ -256,6 +256,16 @@ QLabel* main1::catalogueLabel(std::size_t index) {
     Label5.push_back(label);
   }
   return Label5[index];
+}
+
+QPixmap main1::builtinPicture(int k, qreal devicePixelRatio) {
+  QPixmap picture;
+  if (devicePixelRatio > 1 && picture.load(QStringLiteral(":/academy/local%1@2x.png").arg(k))) {
+    picture.setDevicePixelRatio(2);
+    return picture;
+  }
+  picture.load(QStringLiteral(":/academy/local%1.png").arg(k));
+  return picture;
 }
 
 void main1::Form_Load() {

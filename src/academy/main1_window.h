@@ -63,6 +63,9 @@ class main1 : public QWidget {
   ui::VbTimer* Timer_daoshu;    // the countdown tick
   // The built-in pictures "local1" to "local8" (index 0 is "local1").
   std::vector<QPixmap> ImageList1;
+  // Built-in picture k (1 to 8) for a screen of this density: the picture
+  // drawn at twice the size on a denser screen, so that it stays sharp.
+  static QPixmap builtinPicture(int k, qreal devicePixelRatio);
 
   // Page numbers of the catalogue entries, in the order they are listed.
   const std::vector<int>& catalogue() const { return catalogue_; }

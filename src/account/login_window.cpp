@@ -8,11 +8,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QPainter>
 #include <QRegion>
 #include <QScreen>
 #include <algorithm>
 
 #include "account/login_answer.h"
+#include "platform/compositing.h"
 #include "platform/browser_view.h"
 #include "platform/http_transfer.h"
 #include "shell/program.h"
@@ -85,7 +87,16 @@ login::login(shell::Program& program, QWidget* parent) : QWidget(parent), progra
   QPalette colours = palette();
   colours.setColor(QPalette::Window, QColor(0xDD, 0xEE, 0xFF));
   setPalette(colours);
-  setAutoFillBackground(true);
+  // The mask cuts the window to the ellipse in whole pixels, which shows as
+  // steps on a screen of twice the density. Where the desktop shows
+  // transparency, the window paints the ellipse itself, smooth and a little
+  // inside the mask, and leaves the rest transparent.
+  smoothEdge_ = platform::translucentWindowsShow();
+  if (smoothEdge_) {
+    setAttribute(Qt::WA_TranslucentBackground);
+  } else {
+    setAutoFillBackground(true);
+  }
 
   const Qt::Alignment centred = Qt::AlignCenter;
   Label5 = makeLabel(this, "Label5", QStringLiteral(" 关闭×"), ui::twipsRect(3525, 690, 825, 300));
@@ -205,6 +216,17 @@ void login::Form_Load() {
   // The marker that tells the next start-up its components work.
   QFile marker(QString::fromStdString(program_.DataDir()) + QStringLiteral("err.txt"));
   if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate)) marker.close();
+}
+
+QRectF login::shapeBox() { return QRectF(5, 30, 395, 270); }
+
+void login::paintEvent(QPaintEvent*) {
+  if (!smoothEdge_) return;  // the filled background is the shape
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(palette().color(QPalette::Window).darker(135), 1.0));
+  painter.setBrush(palette().window());
+  painter.drawEllipse(shapeBox().adjusted(1.5, 1.5, -1.5, -1.5));
 }
 
 // ---------------------------------------------------------------- network check

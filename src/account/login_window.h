@@ -5,6 +5,7 @@
 // change. It hands the user to the main window through the program's login
 // values (LoginUser, LoginPassword, LoginToken, LoginLevel).
 #include <QString>
+#include <QRectF>
 #include <QWidget>
 #include <optional>
 
@@ -75,8 +76,16 @@ class login : public QWidget {
   void Label5_Click();
   void Form_Resize();
 
+  // The window's shape: the ellipse in the box (5, 30)-(400, 300), in pixels.
+  static QRectF shapeBox();
+  // True where the window draws its ellipse with a smooth edge inside the
+  // mask (the desktop shows transparent pixels); false where the mask alone
+  // gives the shape.
+  bool smoothEdge() const { return smoothEdge_; }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
@@ -89,6 +98,7 @@ class login : public QWidget {
   void hidePasswordChangeWindow();
 
   shell::Program& program_;
+  bool smoothEdge_ = false;
   // Completed animation cycles of the current network check.
   std::optional<int> cycles_;
   // Set by the supervisor's first tick, raised at each time-out it sees.

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int Gap = 15;         // between a label and its line or tick
 constexpr int SlideStep = 75;   // along a gridline, in search of a free place
-constexpr int RisingRows = 10;  // a year label may rise this many half rows
+constexpr int RisingRows = 4;   // a year label may rise this many half rows
 constexpr int YearSlide = 600;  // and move this far aside, a year of months
 
 bool inside(const TwipsBox& box, const LabelFrame& frame) {
@@ -94,6 +94,11 @@ std::vector<AxisLabel> placeAxisLabels(const PeriodChart& chart, ChartPane pane,
                                        const std::vector<std::optional<double>>& gridYs,
                                        const LabelFrame& frame) {
   std::vector<TwipsBox> taken = drawnAreas(chart, pane);
+  for (TwipsBox& t : taken) {
+    t = TwipsBox{t.left - frame.clearance, t.top - frame.clearance, t.width + 2 * frame.clearance,
+                 t.height + 2 * frame.clearance};
+  }
+  taken.insert(taken.end(), frame.alsoTaken.begin(), frame.alsoTaken.end());
   std::vector<AxisLabel> labels;
   const int h = frame.textHeight;
 

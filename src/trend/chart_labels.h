@@ -75,6 +75,8 @@ struct LabelFrame {
   TwipsBox caption;  // the frame's caption, kept free
   std::function<int(std::string_view)> textWidth;
   int textHeight = 0;
+  int clearance = 0;                // kept free around each drawn dot and mark
+  std::vector<TwipsBox> alsoTaken;  // more to keep free: what a caption's ink covers
 };
 
 struct AxisLabel {

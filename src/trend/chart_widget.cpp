@@ -125,9 +125,26 @@ void ChartWidget::placeAxisLabels() {
   };
   frame.textHeight =
       (metrics.tightBoundingRect(QStringLiteral("0123456789")).height() + 2) * kTwipsPerPixel;
+  frame.clearance = labelClearance_ * kTwipsPerPixel;
+  // A caption's glyphs may reach beyond its mark's box.
+  if (kind_ == Kind::Close) {
+    for (std::size_t i = 0; i < chart_->marks.size(); ++i) {
+      const QRect ink = markInkRect(i);
+      if (!chart_->marks[i].shown || ink.isEmpty()) continue;
+      frame.alsoTaken.push_back(trend::TwipsBox{ink.x() * kTwipsPerPixel, ink.y() * kTwipsPerPixel,
+                                                ink.width() * kTwipsPerPixel,
+                                                ink.height() * kTwipsPerPixel});
+    }
+  }
   axisLabels_ = trend::placeAxisLabels(
       *chart_, paneOf(kind_), kind_ == Kind::Close ? lineYs_ : std::vector<std::optional<double>>{},
       frame);
+}
+
+void ChartWidget::setLabelClearance(int pixels) {
+  labelClearance_ = pixels;
+  placeAxisLabels();
+  update();
 }
 
 QRect ChartWidget::axisLabelRect(std::size_t i) const {
@@ -138,6 +155,15 @@ QRect ChartWidget::axisLabelRect(std::size_t i) const {
 QRect ChartWidget::markRect(std::size_t i) const {
   if (!chart_ || i >= chart_->marks.size()) return {};
   return toPixels(markBox(chart_->marks[i]));
+}
+
+QRect ChartWidget::markInkRect(std::size_t i) const {
+  if (!chart_ || i >= chart_->marks.size() || chart_->marks[i].caption.empty()) return {};
+  const trend::ChartMark& m = chart_->marks[i];
+  const QFontMetrics metrics(m.kind == trend::MarkKind::Buy ? buyMarkFont() : monthMarkFont());
+  // Drawn from the box's top-left corner down: the baseline lies one ascent lower.
+  return metrics.tightBoundingRect(QString::fromStdString(m.caption))
+      .translated(markRect(i).topLeft() + QPoint(0, metrics.ascent()));
 }
 
 void ChartWidget::resizeEvent(QResizeEvent* event) {
@@ -267,10 +293,19 @@ void ChartWidget::paintEvent(QPaintEvent*) {
     const double x = std::floor(px(label.tickX)) + 0.5;
     painter.drawLine(QPointF(x, tickBottom - px(YearTickLength)), QPointF(x, tickBottom));
   }
+  // A level in the colour of its line, darker, so that it is not read as a
+  // year; the years in the axis colour.
   painter.setFont(axisFont());
   for (std::size_t i = 0; i < axisLabels_.size(); ++i) {
     const QRect r = axisLabelRect(i);
     if (r.isEmpty()) continue;
+    QColor ink = AxisText;
+    if (axisLabels_[i].kind == trend::AxisLabel::Kind::Level) {
+      for (const trend::ChartLine& line : chart_->gridlines) {
+        if (line.value == axisLabels_[i].value) ink = colour(line.colour).darker(190);
+      }
+    }
+    painter.setPen(ink);
     painter.drawText(QPoint(r.left() + 1, r.bottom()), QString::fromStdString(axisLabels_[i].text));
   }
 

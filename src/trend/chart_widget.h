@@ -61,10 +61,17 @@ class ChartWidget : public QWidget {
   const std::vector<AxisLabel>& axisLabels() const { return axisLabels_; }
   // Where label i is drawn, in pixels; empty when it has no place.
   QRect axisLabelRect(std::size_t i) const;
-  // Where mark i of the chart reacts to the mouse, in pixels.
+  // Where mark i of the chart reacts to the mouse, in pixels, and where its
+  // caption's ink lies (empty without a caption).
   QRect markRect(std::size_t i) const;
+  QRect markInkRect(std::size_t i) const;
+  // Where the frame's caption is drawn, in pixels.
+  QRect captionRect() const;
   // The font of the axis labels: the program's own, small.
   static QFont axisFont();
+  // Pixels the axis labels keep away from the dots and marks (none in the
+  // main window; a picture that rings dots asks for room for its rings).
+  void setLabelClearance(int pixels);
 
   // Windows colour value to QColor.
   static QColor colour(int bgr);
@@ -83,7 +90,6 @@ class ChartWidget : public QWidget {
 
  private:
   void placeAxisLabels();
-  QRect captionRect() const;
   const ChartPoint* point(int k) const;
   int markColour(const ChartMark& mark) const;
 
@@ -94,6 +100,7 @@ class ChartWidget : public QWidget {
   // be scaled leaves its gridlines where they were.
   std::vector<std::optional<double>> lineYs_;
   std::vector<AxisLabel> axisLabels_;
+  int labelClearance_ = 0;
   int cursorX_ = 0;
   int buyMarkColour_ = Yellow;
 };

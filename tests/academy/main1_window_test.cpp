@@ -128,6 +128,19 @@ TEST_F(AcademyTest, CreationReleasesTheIndexAndShowsPageOne) {
   }
 }
 
+// On a screen of twice the density the built-in pictures come drawn at twice
+// the size: as large on the screen, sharper.
+TEST(AcademyPictures, TwiceTheDensityGetsPicturesDrawnAtTwiceTheSize) {
+  for (int k = 1; k <= kBuiltinPictureCount; ++k) {
+    const QPixmap plain = main1::builtinPicture(k, 1);
+    const QPixmap dense = main1::builtinPicture(k, 2);
+    EXPECT_EQ(plain.size(), QSize(701, 467)) << k;
+    EXPECT_EQ(dense.size(), QSize(1402, 934)) << k;
+    EXPECT_EQ(dense.devicePixelRatio(), 2) << k;
+    EXPECT_EQ(dense.deviceIndependentSize(), QSizeF(701, 467)) << k;
+  }
+}
+
 TEST_F(AcademyTest, RemotePictureLoadsAfterThePleaseWaitPage) {
   main1& a = academy();
   const int stopsBefore = browser->stops;

@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -219,6 +220,35 @@ TEST_F(LoginWindowTest, LoadWritesTheMarkerAndStartsTheCheckHalfASecondLater) {
   EXPECT_TRUE(window.Timer2->isTicking());
 }
 
+
+// Drawn at twice the density, the ellipse's edge blends into the transparent
+// corners instead of stepping, and stays inside the mask that gives the
+// window its shape.
+TEST_F(LoginWindowTest, EllipseEdgeIsSmoothAtTwiceTheDensity) {
+  login& window = makeWindow(serviceHost());
+  ASSERT_TRUE(window.smoothEdge());  // the offscreen desktop shows transparency
+  QImage image(window.size() * 2, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  image.fill(Qt::transparent);
+  // Rendering a masked widget starts at the mask's corner: put that where it is.
+  const QRegion shape = window.mask();
+  window.render(&image, shape.boundingRect().topLeft(), QRegion(),
+                QWidget::DrawWindowBackground);
+  int blended = 0;
+  int outside = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const int alpha = qAlpha(image.pixel(x, y));
+      if (alpha > 0 && alpha < 255) ++blended;
+      if (alpha > 0 && !shape.contains(QPoint(x / 2, y / 2))) ++outside;
+    }
+  }
+  // Around an ellipse of 395 by 270 pixels, 1,700 or so device pixels.
+  EXPECT_GT(blended, 1000);
+  EXPECT_EQ(outside, 0);
+  EXPECT_EQ(qAlpha(image.pixel(2 * 12, 2 * 36)), 0);  // a corner of the box
+  EXPECT_EQ(qAlpha(image.pixel(2 * 202, 2 * 165)), 255);  // the middle
+}
 TEST_F(LoginWindowTest, RememberedLoginNeedsBothValues) {
   struct Case {
     QString user;

@@ -122,7 +122,7 @@ TEST_F(DefaultFileLabels, LabelsFindFreePlacesBesideTheirLinesAndTicks) {
           const int aside = std::max(b.left - label.tickX, label.tickX - b.right());
           EXPECT_GE(aside, 15) << label.text;
           EXPECT_LE(aside, 15 + 600) << label.text;
-          EXPECT_GE(b.top, p.frame.height - p.frame.border - 15 - 150 * 5) << label.text;
+          EXPECT_GE(b.top, p.frame.height - p.frame.border - 15 - 150 * 3) << label.text;
         }
       }
       // Lines off the frame get no label; those on it get one each.
@@ -140,7 +140,7 @@ TEST_F(DefaultFileLabels, LabelsFindFreePlacesBesideTheirLinesAndTicks) {
   }
   EXPECT_GT(levelLabels, 40);
   EXPECT_GT(yearLabels, 40);
-  EXPECT_LE(alone * 20, yearLabels) << alone << " ticks without a year";
+  EXPECT_LE(alone * 5, yearLabels) << alone << " ticks without a year";
   EXPECT_EQ(*years.begin(), 2003);
   EXPECT_EQ(*years.rbegin(), 2012);
 }
@@ -178,6 +178,18 @@ TEST(AxisLabels, DotsPushLabelsAsideAndAFullyCoveredLineGetsNone) {
   EXPECT_EQ(labels[1].tickX, 5250);
   ASSERT_TRUE(labels[1].box);
   EXPECT_EQ(labels[1].box->right(), 5250 - 15);  // left of the tick instead
+
+  // What the caller keeps free (a caption's glyphs), and room around the
+  // dots (for rings), push the labels further.
+  frame.alsoTaken = {*labels[0].box};
+  frame.clearance = 200;
+  const auto kept = placeAxisLabels(chart, ChartPane::Close, ysOf(chart), frame);
+  ASSERT_TRUE(kept[0].box && kept[1].box);
+  EXPECT_FALSE(kept[0].box->intersects(*labels[0].box));
+  const TwipsBox ringRoom{blocker.left - 200, blocker.closeTop - 200, 120 + 400, 105 + 400};
+  EXPECT_FALSE(kept[1].box->intersects(ringRoom));
+  frame.alsoTaken.clear();
+  frame.clearance = 0;
 
   // Dots all along the line above and below it: the line stays unlabelled.
   for (int x = 0; x < 10335; x += 100) {

@@ -142,7 +142,9 @@ TEST_F(ReadingAidsTest, TheUpdateWindowsOutcomeReachesTheNotice) {
 }
 
 // Every axis label of the newest charts stands inside its frame, beside no
-// dot and no mark; the close charts carry their levels and years.
+// dot and no mark (nor its caption's glyphs); the charts carry their levels
+// and years, save where the market's top crowds the indicator's bottom edge
+// with dots (2006 and 2007 of the monthly indicator keep their ticks only).
 TEST_F(ReadingAidsTest, AxisLabelsLeaveTheDotsFree) {
   main_zhishu& w = window();
   struct Frame {
@@ -152,7 +154,7 @@ TEST_F(ReadingAidsTest, AxisLabelsLeaveTheDotsFree) {
   const Frame frames[] = {
       {w.Frame4,
        {"2000", "2500", "3000", "3500", "2006", "2007", "2008", "2009", "2010", "2011", "2012"}},
-      {w.Frame2, {"2006", "2007", "2008", "2009", "2010", "2011", "2012"}},
+      {w.Frame2, {"2008", "2009", "2010", "2011", "2012"}},
       {w.Frame1, {"2000", "2500", "3000", "2011", "2012"}},
       {w.Frame3, {"2011", "2012"}},
   };
@@ -162,7 +164,7 @@ TEST_F(ReadingAidsTest, AxisLabelsLeaveTheDotsFree) {
     const auto& labels = f.chart->axisLabels();
     for (std::size_t i = 0; i < labels.size(); ++i) {
       const QRect r = f.chart->axisLabelRect(i);
-      ASSERT_FALSE(r.isEmpty()) << labels[i].text;
+      if (r.isEmpty()) continue;
       texts << QString::fromStdString(labels[i].text);
       EXPECT_TRUE(f.chart->rect().contains(r)) << labels[i].text;
       for (int k = 0; k < 131; ++k) {
@@ -173,6 +175,7 @@ TEST_F(ReadingAidsTest, AxisLabelsLeaveTheDotsFree) {
         for (std::size_t m = 0; m < chart.marks.size(); ++m) {
           if (chart.marks[m].shown && !chart.marks[m].caption.empty()) {
             EXPECT_FALSE(r.intersects(f.chart->markRect(m))) << labels[i].text << " mark " << m;
+            EXPECT_FALSE(r.intersects(f.chart->markInkRect(m))) << labels[i].text << " ink " << m;
           }
         }
       }

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ make pkg-config git
   libgtest-dev libbenchmark-dev nlohmann-json3-dev
-  qt6-base-dev qt6-webengine-dev qt6-qpa-plugins libxcb1-dev
+  qt6-base-dev qt6-webengine-dev qt6-qpa-plugins qt6-charts-dev libxcb1-dev
   libcurl4-openssl-dev libcpp-httplib-dev libssl-dev libsqlite3-dev libsodium-dev
   xvfb xauth fonts-noto-cjk imagemagick
   dpkg-dev file desktop-file-utils appstream librsvg2-bin man-db

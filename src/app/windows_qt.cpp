@@ -9,6 +9,7 @@
 #include "startup/setup_window.h"
 #include "trend/main_zhishu_window.h"
 #include "trend/text_window.h"
+#include "trend/xinhao_huice_window.h"
 #include "update/main_gengxin_window.h"
 #include "webviews/guanyu.h"
 #include "webviews/main_jilu1.h"
@@ -18,6 +19,7 @@ namespace rongfan::app {
 void registerProgramWindows(shell::Program& program) {
   program.registerWindowClass<shell::tray>("tray");
   program.registerWindowClass<trend::main_zhishu>("main_zhishu");
+  program.registerWindowClass<trend::xinhao_huice>("xinhao_huice");
   program.registerWindowClass<update::main_gengxin>("main_gengxin");
   program.registerWindowClass<webviews::main_jilu1>("main_jilu1");
   program.registerWindowClass<webviews::guanyu>("guanyu");

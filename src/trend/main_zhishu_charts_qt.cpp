@@ -103,6 +103,11 @@ void main_zhishu::buildPeriodPanel() {
     });
   }
 
+  // The track record of every signal, in the free place of the last row.
+  Command25 = makeButton(Frame9, "Command25", QStringLiteral("信号回测"), 1680, 1740, 1455, 375);
+  Command25->setToolTip(QStringLiteral("查看每个信号发出后的走势，与任意时点买入相比"));
+  connect(Command25, &QPushButton::clicked, this, &main_zhishu::Command25_Click);
+
   Command23 = makeButton(Frame9, "Command23", QStringLiteral("原始数据"), 120, 1740, 1455, 375);
   Command22 = makeButton(Frame9, "Command22", QStringLiteral("关闭"), 3240, 1740, 1455, 375);
   connect(Command23, &QPushButton::clicked, this, &main_zhishu::Command23_Click);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "shell/program.h"
+#include "shell/routing_qt.h"
 #include "trend/chart_layout.h"
 #include "trend/chart_widget.h"
 #include "trend/main_zhishu_parts.h"
@@ -70,6 +71,23 @@ void main_zhishu::Command7_Click() { navigator_->backOneMonth(); }
 void main_zhishu::Command8_Click() { navigator_->forwardOneMonth(); }
 void main_zhishu::Command9_Click() { navigator_->newestClose(); }
 void main_zhishu::Command20_Click(int index) { navigator_->jumpToSignal(index); }
+
+void main_zhishu::Command25_Click() {
+  if (QWidget* w = program_.window("xinhao_huice")) {
+    w->show();
+    w->raise();
+    w->activateWindow();
+  }
+}
+
+void main_zhishu::showWeek(qlonglong weekSerial) {
+  userRequest();
+  shell::setCurrentWindow(program_, QStringLiteral("main_zhishu"));
+  show();
+  raise();
+  activateWindow();
+  navigator_->jumpToWeek(static_cast<long>(weekSerial));
+}
 
 void main_zhishu::Text2_Change() {
   if (showingState_) return;

@@ -92,6 +92,7 @@ class main_zhishu : public QWidget {
   std::array<QPushButton*, 3> Command20{};  // "信号1" to "信号3"
   QPushButton* Command22;                   // "关闭"
   QPushButton* Command23;                   // "原始数据"
+  QPushButton* Command25;                   // "信号回测": the track record window
 
   // Download panel; its browser is made when a new version is first announced.
   QGroupBox* Frame5;
@@ -137,6 +138,10 @@ class main_zhishu : public QWidget {
   void Command9_Click();
   void Command20_Click(int index);
   void Command22_Click();
+  void Command25_Click();
+  // Moves the charts to the week the way the stored signals do, and brings
+  // the window forward (for the track record window, which asks by name).
+  Q_INVOKABLE void showWeek(qlonglong weekSerial);
   void Text2_Change();
   void Frame9_MouseDown(int x, int y);
   void Frame9_MouseMove(Qt::MouseButtons buttons, int x, int y);

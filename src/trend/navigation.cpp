@@ -127,7 +127,11 @@ void PeriodNavigator::forwardOneMonth() {
 
 void PeriodNavigator::jumpToSignal(int index) {
   if (index < 0 || index >= static_cast<int>(SignalWeeks.size())) return;
-  setWeekSerial(SignalWeeks[static_cast<std::size_t>(index)]);
+  jumpToWeek(SignalWeeks[static_cast<std::size_t>(index)]);
+}
+
+void PeriodNavigator::jumpToWeek(long weekSerial) {
+  setWeekSerial(weekSerial);
   showWeek();
 }
 

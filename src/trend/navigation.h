@@ -67,6 +67,8 @@ class PeriodNavigator {
   void backOneMonth();           // "向前一个月"
   void forwardOneMonth();        // "向后一个月"
   void jumpToSignal(int index);  // "信号1" to "信号3" (index 0 to 2)
+  // Any week, the way the stored signals jump (the track record's episodes).
+  void jumpToWeek(long weekSerial);
 
   // `WeekDate` takes the text; when it differs, the week-date rule moves
   // `MonthSerial` by the months from `MonthDate` to the new date. A text that

@@ -15,6 +15,13 @@ const char* const WeekPairingText =
     "A week is judged together with the window of the month that contains its date, taken as "
     "that month's final record, as the main window pairs them.";
 
+std::string percentText(double ratio) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%+.1f%%", ratio * 100);
+  // No sign on what rounds to nothing: "-0.0%" reads as a loss.
+  return std::string_view(buf + 1) == "0.0%" ? buf + 1 : buf;
+}
+
 namespace {
 
 using nlohmann::json;
@@ -47,12 +54,7 @@ std::string ratio(const std::optional<double>& v) {
 
 std::string number(const std::optional<double>& v) { return v ? core::formatDouble(*v) : ""; }
 
-std::string percent(const std::optional<double>& v) {
-  if (!v) return "-";
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%+.1f%%", *v * 100);
-  return buf;
-}
+std::string percent(const std::optional<double>& v) { return v ? percentText(*v) : "-"; }
 
 std::string padded(std::string s, std::size_t width) {
   if (s.size() < width) s.insert(0, width - s.size(), ' ');

@@ -22,4 +22,8 @@ std::string trackRecordToCsv(const TrackRecord& record);
 
 std::string trackRecordToText(const TrackRecord& record);
 
+// A ratio as a signed percentage with one decimal: 0.1234 gives "+12.3%",
+// and what rounds to zero "0.0%".
+std::string percentText(double ratio);
+
 }  // namespace rongfan::trend

@@ -9,11 +9,12 @@ namespace rongfan::trend {
 
 const char* const NoHindsightText =
     "Each period's signals are the marks the main window places at the newest point of the "
-    "window that ends with that period, so nothing after that period's close is used; outcomes "
-    "are measured from its close.";
+    "window that ends with that period, so nothing after that period's close is used (but for "
+    "a week's month, see weekPairing); outcomes are measured from its close.";
 const char* const WeekPairingText =
     "A week is judged together with the window of the month that contains its date, taken as "
-    "that month's final record, as the main window pairs them.";
+    "that month's final record, as the main window pairs them: a buy signal may rest on the "
+    "rest of that month.";
 
 std::string percentText(double ratio) {
   char buf[32];

@@ -259,9 +259,8 @@ void xinhao_huice::recompute() {
       text += QStringLiteral("（其中 %1 周所在月份之前不足131个月，主窗口无法画出，不判定）")
                   .arg(r.unjudgedWeeks);
     }
-    text += QStringLiteral(
-        "。周线信号按主窗口的配法，配该周所在月份的月线（取该月最终数据）；"
-        "最新一期尚未结束，不作任何收益的终点。");
+    text +=
+        QStringLiteral("。最新一期尚未结束，不作任何收益的终点；缺少的数值不作估计，显示为“—”。");
     fileLabel->setText(text);
   }
   fillSummary();

@@ -38,8 +38,8 @@ class xinhao_huice : public QWidget {
  public:
   static inline const QString kCaption = QStringLiteral("信号回测");
   static inline const QString kNoHindsight = QStringLiteral(
-      "无后见之明：每个信号都是该月（周）收盘当天主窗口用当时已有的数据画出的标记，"
-      "之后的数据一概不用；收益从该收盘价算起。");
+      "无后见之明：每个信号都是该月（周）收盘当天主窗口会画出的标记，只用到那天及以前的数据"
+      "（周线所配的月线与主窗口一样取该月最终数据）；收益从该收盘价算起。");
 
   explicit xinhao_huice(shell::Program& program, QWidget* parent = nullptr);
   ~xinhao_huice() override;

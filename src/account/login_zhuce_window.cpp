@@ -147,15 +147,18 @@ void login_zhuce::Command2_Click() {
   }
 
   const PasswordChangeAnswer read = readPasswordChangeAnswer(answer);
+  if (read.changed) {
+    // The automatic login of the next start must not try the old password.
+    // Stored before the message box, which the program may end under.
+    program_.rememberedLogin().rememberChangedPassword(
+        QString::fromStdString(form.phone), QString::fromStdString(form.newPassword), this, {});
+  }
   QPointer<login_zhuce> self(this);
   for (const std::string& message : read.messages) {
     program_.dialogs().message(QString::fromStdString(message));
     if (!self) return;
   }
   if (read.changed) {
-    // The automatic login of the next start must not try the old password.
-    program_.rememberedLogin().rememberChangedPassword(
-        QString::fromStdString(form.phone), QString::fromStdString(form.newPassword), this, {});
     Text6->clear();
     Text8->clear();
     Text9->clear();

@@ -345,9 +345,12 @@ TEST_F(LoginZhuceTest, ConfirmedChangeOfTheRememberedMemberIsRemembered) {
     EXPECT_EQ(remembered("Password"), "secret");
   }
 
+  // The program may end under the box that reports the change: the new
+  // password is remembered all the same.
   dialogs->boxes.clear();
   w->show();
   fill(w, kPhone, "secret", kEmail, "新密码1", "新密码1");
+  dialogs->onShow = [w](const test::RecordingDialogs::Box&) { delete w; };
   w->Command2_Click();
   EXPECT_EQ(dialogs->messages(), QStringList{"你的资料修改成功"});
   EXPECT_TRUE(ui::waitUntil([this] { return remembered("Password") == "新密码1"; }, nullptr, 10000))

@@ -58,6 +58,8 @@ wait_for 20 wmctrl -m >/dev/null 2>&1 || fail "openbox did not start"
 # A user of our own: runtime folder (where the socket lives), settings, data.
 export XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/share
 export RONGFAN_DATA_DIR=$work/data
+# No secret store of the user's: the remembered member's password stays here.
+unset DBUS_SESSION_BUS_ADDRESS
 export QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
 unset QT_QPA_PLATFORM
 mkdir -m 700 "$work/run"

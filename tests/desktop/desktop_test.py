@@ -241,9 +241,12 @@ class Desktop:
         self.env = dict(os.environ)
         for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"):
             self.env.pop(name, None)
-        # The window manager and the tray host read no settings of the user's.
+        # The window manager and the tray host read no settings of the user's,
+        # and the program reaches no secret store of the user's (the demo
+        # member's password would land in their keyring).
         self.env["HOME"] = workdir
         self.env.pop("XDG_CONFIG_HOME", None)
+        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
 
     def start(self):
         read_end, write_end = os.pipe()
@@ -415,7 +418,8 @@ class Program:
         members = os.path.join(self.workdir, "members.txt")
         shutil.copy(os.path.join(SOURCE_DIR, "data", "demo_members.txt"), members)
         self.service = subprocess.Popen(
-            [os.path.join(self.build, "rongfan-service"), "--port", "0", "--members", members],
+            [os.path.join(self.build, "rongfan-service"), "--port", "0", "--members", members,
+             "--db", os.path.join(self.workdir, "members.db")],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         ready, _, _ = select.select([self.service.stdout], [], [], SETTLE_TIMEOUT)
         line = self.service.stdout.readline() if ready else ""

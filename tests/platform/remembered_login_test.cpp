@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -73,6 +74,24 @@ class RememberedLoginTest : public ::testing::Test {
     return await<SecretStore::Answer>([&](QObject* c, auto done) { secrets.read(user, c, done); });
   }
   QString fileValue(const char* key) { return settings->value("Data", key); }
+  // `rongfan --forget-login`, as a user runs it, on this test's settings file
+  // and secret store (if any); its exit code, or -1.
+  int forgetLoginCommand(QByteArray* out) {
+    QProcess rongfan;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", home.path());
+    env.insert("RONGFAN_DATA_DIR", home.filePath("data"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    rongfan.setProcessEnvironment(env);
+    rongfan.start(QStringLiteral(RONGFAN_APP), {QStringLiteral("--forget-login")});
+    if (!rongfan.waitForFinished(60000)) {
+      rongfan.kill();
+      rongfan.waitForFinished();
+      return -1;
+    }
+    *out = rongfan.readAllStandardOutput();
+    return rongfan.exitStatus() == QProcess::NormalExit ? rongfan.exitCode() : -1;
+  }
   QByteArray fileBytes() {
     QFile file(settings->fileName());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -115,6 +134,17 @@ TEST_F(RememberedLoginTest, WithoutASecretStoreThePasswordStaysInThePrivateSetti
   EXPECT_EQ(fileValue("Username"), "");
   EXPECT_EQ(fileValue("Password"), "");
   EXPECT_EQ(load()->user, "");
+}
+
+TEST_F(RememberedLoginTest, TheForgetCommandClearsTheSettingsFileWithoutASecretStore) {
+  if (!qEnvironmentVariableIsEmpty("RONGFAN_TEST_KEYRING")) GTEST_SKIP() << "a store is there";
+  ASSERT_EQ(remember("13800000000", "to be forgotten"), Place::SettingsFile);
+  QByteArray out;
+  EXPECT_EQ(forgetLoginCommand(&out), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains("secret store: could not be reached")) << out.toStdString();
+  // Read from the file itself: this process's settings object holds its own copy.
+  EXPECT_FALSE(fileBytes().contains("13800000000")) << fileBytes().toStdString();
+  EXPECT_FALSE(fileBytes().contains("to be forgotten"));
 }
 
 // The tests below need a Secret Service: scripts/with_keyring.sh runs them.
@@ -194,6 +224,18 @@ TEST_F(KeyringRememberedLoginTest, ForgettingRemovesBothAndAnotherMemberReplaces
   EXPECT_EQ(secret("13900000000")->status, Status::NotFound);
   EXPECT_EQ(load()->user, "");
   EXPECT_EQ(forget(), Status::Ok);  // nothing left to forget is fine
+}
+
+// The command the README gives for forgetting removes the password from the
+// secret store and the number from the settings file.
+TEST_F(KeyringRememberedLoginTest, TheForgetCommandRemovesBoth) {
+  ASSERT_EQ(remember("13800000000", "to be forgotten"), Place::SecretStore);
+  QByteArray out;
+  EXPECT_EQ(forgetLoginCommand(&out), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains("secret store: no password of the program is left"))
+      << out.toStdString();
+  EXPECT_FALSE(fileBytes().contains("13800000000")) << fileBytes().toStdString();
+  EXPECT_EQ(secret("13800000000")->status, Status::NotFound);
 }
 
 }  // namespace

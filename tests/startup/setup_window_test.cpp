@@ -133,10 +133,11 @@ class SetupWindowTest : public ::testing::Test {
   static std::optional<std::string> read(const QString& path) {
     return core::readFile(path.toStdString());
   }
-  // Waits for the detached registration command to leave this list.
+  // Waits for the detached registration command to leave this list; a loaded
+  // machine may take seconds to start it, and the wait ends as soon as it has.
   static bool registrationListBecomes(const QString& folder, const std::string& lines) {
     return ui::waitUntil([&] { return read(folder + "registered.txt").value_or("") == lines; },
-                         nullptr, 5000);
+                         nullptr, 30000);
   }
 
   static constexpr const char* kLongAnswer =

@@ -415,6 +415,11 @@ class Program:
         self.proc = None
 
     def start(self):
+        self.start_service()
+        self.proc = self.desktop.spawn([os.path.join(self.build, "rongfan")], "rongfan",
+                                       env=self.environment())
+
+    def start_service(self):
         members = os.path.join(self.workdir, "members.txt")
         shutil.copy(os.path.join(SOURCE_DIR, "data", "demo_members.txt"), members)
         self.service = subprocess.Popen(
@@ -426,13 +431,17 @@ class Program:
         port = re.search(r"listening on [^:]+:(\d+)", line)
         if not port:
             raise Failure(f"rongfan-service did not start: {line}")
+        self.port = port.group(1)
 
+    def environment(self, marker=True):
+        """The program's environment: a new HOME and data folder each time."""
         home = tempfile.mkdtemp(prefix="home-", dir=self.workdir)
         data = os.path.join(home, "data")
         os.makedirs(data)
-        # The marker of a run that reached the login window: the start-up
-        # check leads straight on to the login window.
-        open(os.path.join(data, "err.txt"), "w").close()
+        if marker:
+            # The marker of a run that reached the login window: the start-up
+            # check leads straight on to the login window.
+            open(os.path.join(data, "err.txt"), "w").close()
         env = dict(self.desktop.env)
         env.update({
             "HOME": home,
@@ -440,12 +449,12 @@ class Program:
             "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
             "XDG_RUNTIME_DIR": home,
             "RONGFAN_DATA_DIR": data,
-            "RONGFAN_SERVICE_HOST": "127.0.0.1:" + port.group(1),
+            "RONGFAN_SERVICE_HOST": "127.0.0.1:" + self.port,
             "QT_QPA_PLATFORM": "xcb",
             "QTWEBENGINE_DISABLE_SANDBOX": "1",
         })
         env.setdefault("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu")
-        self.proc = self.desktop.spawn([os.path.join(self.build, "rongfan")], "rongfan", env=env)
+        return env
 
     def running(self):
         return self.proc is not None and self.proc.poll() is None

@@ -181,7 +181,9 @@ SCRIPTS = {
             Row(MAIN, "minimise", {MAIN: HIDDEN, "main_gengxin": HIDDEN}, icon=True),
             Row(MAIN, "tray click", {MAIN: SHOWN}),
             Row(MAIN, "close", {MAIN: HIDDEN}, icon=True),
-            Row(MAIN, "tray click", {MAIN: SHOWN}),
+            Row(MAIN, "tray 显示", {MAIN: SHOWN}),
+            Row(MAIN, "tray 关于榕帆", {"guanyu": SHOWN, MAIN: SHOWN}, centred=("guanyu", MAIN),
+                steady=False),
             Row(MAIN, "tray 股票学院", {"main1": SHOWN, MAIN: HIDDEN}),
             Row("main1", "minimise", {"main1": HIDDEN}, icon=True),
             Row("main1", "tray click", {"main1": SHOWN}),
@@ -191,12 +193,18 @@ SCRIPTS = {
             Row(MAIN, "click 行情系统Market", {"main_hangqing": SHOWN, MAIN: HIDDEN}),
             Row("main_hangqing", "minimise", {"main_hangqing": HIDDEN}, icon=True),
             Row("main_hangqing", "tray click", {"main_hangqing": SHOWN}),
+            Row("main_hangqing", "tray 隐藏到托盘", {"main_hangqing": HIDDEN}, icon=True),
+            Row("main_hangqing", "tray 显示", {"main_hangqing": SHOWN}),
             Row("main_hangqing", "close", {MAIN: SHOWN, "main_hangqing": HIDDEN}),
             Row(MAIN, "click 软件公告Board", {"main_jilu1": SHOWN, MAIN: HIDDEN}),
             Row("main_jilu1", "minimise", {"main_jilu1": HIDDEN}, icon=True),
             Row("main_jilu1", "tray click", {"main_jilu1": SHOWN}),
+            Row("main_jilu1", "tray 隐藏到托盘", {"main_jilu1": HIDDEN}, icon=True),
+            Row("main_jilu1", "tray click", {"main_jilu1": SHOWN}),
             Row("main_jilu1", "close", {MAIN: SHOWN, "main_jilu1": HIDDEN}),
             Row(MAIN, "click 退出系统Exit", {"login": SHOWN, MAIN: HIDDEN}),
+            Row("login", "tray 大盘底部预测", {MAIN: SHOWN, "login": HIDDEN}),
+            Row(MAIN, "tray 会员登录", {"login": SHOWN, MAIN: HIDDEN}),
             Row("login", "minimise", {"login": HIDDEN}, icon=True),
             Row("login", "tray click", {"login": SHOWN}),
             Row("login", "tray 退出软件", ended=True, icon=False),
@@ -551,7 +559,9 @@ class Driver:
         states = d.states(unnamed)
         for name, wanted in row.expect.items():
             got, wid = states.get(name, ("absent", None))
-            if got == SHOWN and wanted == SHOWN and not d.drawn(wid):
+            # A mapped frame the program no longer draws in (as a window that
+            # went to the tray in the wrong order leaves) is no window at all.
+            if got == SHOWN and not d.drawn(wid):
                 got = DEAD
             if got != wanted and not (wanted == HIDDEN and got in (WITHDRAWN, "absent")):
                 problems.append(f"{name} is {got}, not {wanted}")

@@ -30,6 +30,9 @@ import desktop_test as dt  # noqa: E402
 
 # Drawn by --snapshot.
 SNAPSHOTS = ("setup", "login", "login_zhuce", "main_gengxin", "guanyu", "main1")
+# Windows that go away by themselves before the snapshot is written (the
+# update window finishes its check and hides).
+FLEETING = ("main_gengxin",)
 # Taken in a run of the program.
 LIVE = ("main_zhishu", "main_jilu1")
 
@@ -53,6 +56,17 @@ def take(desktop, wid, out):
     print(f"  {out}: {subprocess.run(['identify', '-format', '%wx%h', out], capture_output=True, text=True).stdout}")
 
 
+def message_box(desktop):
+    """A message box of the program on the screen, or None."""
+    unnamed = []
+    desktop.program_windows(unnamed)
+    for wid in unnamed:
+        info = desktop.x("xwininfo", "-id", wid)
+        if "IsViewable" in info and "Override Redirect State: no" in info:
+            return wid
+    return None
+
+
 def drawn_window(desktop, name, timeout=dt.SETTLE_TIMEOUT):
     def find():
         for wid in desktop.program_windows().get(name, []):
@@ -72,24 +86,67 @@ def blocked_in_open(pid):
 
 
 def snapshot(desktop, program, build, name, out, workdir):
-    pipe = os.path.join(workdir, f"{name}.fifo")
+    for attempt in range(5):
+        if snapshot_once(desktop, program, build, name, out, workdir, attempt):
+            return
+    raise dt.Failure(f"{name} was never painted on the screen")
+
+
+def snapshot_once(desktop, program, build, name, out, workdir, attempt):
+    """Whether the window was taken."""
+    pipe = os.path.join(workdir, f"{name}-{attempt}.fifo")
     os.mkfifo(pipe)
     env = program.environment(marker=False)
+    if name not in FLEETING:
+        # The built-in data, as the main window would have released it.
+        shutil.copy(os.path.join(dt.SOURCE_DIR, "resources", "zhibiao.ini"),
+                    env["RONGFAN_DATA_DIR"])
     proc = desktop.spawn([os.path.join(build, "rongfan"), "--snapshot", pipe, "--window", name],
                          "snapshot", env=env)
     try:
+        if name in FLEETING:
+            # Without a data file the check stops at its message ("本地缓存数据
+            # 错误…"), with the service's page drawn behind it: the box is moved
+            # aside, the window taken and the program ended.
+            wid = drawn_window(desktop, name)
+            box = dt.wait_until(lambda: message_box(desktop), dt.SETTLE_TIMEOUT, "the message")
+            desktop.x("xdotool", "windowmove", box, "0", "0", check=True)
+            time.sleep(1)
+            take(desktop, wid, out)
+            proc.kill()
+            return True
         dt.wait_until(lambda: blocked_in_open(proc.pid) or proc.poll() is not None,
                       dt.SETTLE_TIMEOUT, f"the snapshot of {name}")
         if proc.poll() is not None:
             raise dt.Failure(f"the snapshot of {name} ended early")
-        wid = drawn_window(desktop, name)
+        # A window exposed only after the snapshot was grabbed stays unpainted
+        # on the screen: then the snapshot runs again.
+        wid = drawn_window(desktop, name, timeout=3)
         # The window manager draws its frame after the window is mapped.
         time.sleep(0.5)
         take(desktop, wid, out)
+        return True
+    except dt.Failure:
+        if proc.poll() is not None or not blocked_in_open(proc.pid):
+            raise
+        return False
     finally:
-        with open(pipe, "rb") as f:
-            f.read()
-        proc.wait(30)
+        # Lets the snapshot go (it may never have opened the pipe).
+        reader = os.open(pipe, os.O_RDONLY | os.O_NONBLOCK)
+        end = time.monotonic() + 60
+        try:
+            while proc.poll() is None:
+                if time.monotonic() > end:
+                    desktop.x("import", "-silent", "-window", "root",
+                              os.path.join(workdir, f"{name}-stuck.png"))
+                    proc.kill()
+                try:
+                    os.read(reader, 65536)
+                except BlockingIOError:
+                    pass
+                time.sleep(0.05)
+        finally:
+            os.close(reader)
 
 
 def live(desktop, program, names, outdir):

@@ -28,6 +28,7 @@
 
 #include "account/cipher.h"
 #include "core/data_dir.h"
+#include "core/gbk.h"
 #include "members.h"
 #include "reference_service.h"
 #include "service_load.h"
@@ -393,6 +394,36 @@ TEST(ServiceProcessTest, ListenQueueHoldsManyPendingConnections) {
   const httplib::Result answer = http.Get("/blank.htm");
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 200);
+}
+
+// The service as `make run` starts it (scripts/run.sh): the demo member of
+// the README, imported from data/demo_members.txt into a database, logs in;
+// a password changed while trying the program survives the next start,
+// which imports the same file again.
+TEST(ServiceProcessTest, TheReadmesDemoMemberLogsInAsMakeRunStartsTheService) {
+  TempDir dir;
+  const QStringList args = {
+      "--db", QString::fromStdString(dir.path + "/build/service/members.db"), "--members",
+      QStringLiteral(RONGFAN_SOURCE_DIR "/data/demo_members.txt")};
+  const auto answer = [](const ServiceProcess& service, const std::string& path) {
+    httplib::Client http("http://127.0.0.1:" + std::to_string(service.port()));
+    const httplib::Result r = http.Get(path);
+    return r ? core::gbkToUtf8(r->body) : std::string("no answer");
+  };
+  {
+    ServiceProcess service(args, serviceEnvironment(dir.path));
+    ASSERT_GT(service.port(), 0);
+    EXPECT_NE(answer(service, loginPath("13800138000", "123456")).find("登录成功"),
+              std::string::npos);
+    EXPECT_NE(answer(service, changePath("13800138000", "123456", "demo@rongfan.example", "654321"))
+                  .find("修改成功"),
+              std::string::npos);
+    service.kill(SIGTERM);
+  }
+  ServiceProcess again(args, serviceEnvironment(dir.path));
+  ASSERT_GT(again.port(), 0);
+  EXPECT_NE(answer(again, loginPath("13800138000", "654321")).find("登录成功"), std::string::npos);
+  EXPECT_NE(answer(again, loginPath("13800138000", "123456")).find("密码错误"), std::string::npos);
 }
 
 int sqliteIntegrity(const std::string& path, std::string& result) {

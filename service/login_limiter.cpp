@@ -1,6 +1,7 @@
 #include "login_limiter.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace rongfan::service {
 namespace {
@@ -25,15 +26,6 @@ bool LoginLimiter::underLimit(const std::string& key, Clock::time_point now) {
   return times.size() < limit_;
 }
 
-bool LoginLimiter::allowed(const std::string& phone, const std::string& address,
-                           Clock::time_point now) {
-  std::lock_guard lock(mutex_);
-  // Both are evaluated, so that both drop their expired failures.
-  const bool phoneOk = underLimit(phoneKey(phone), now);
-  const bool addressOk = underLimit(addressKey(address), now);
-  return phoneOk && addressOk;
-}
-
 void LoginLimiter::add(const std::string& key, Clock::time_point now) {
   Failures& times = failures_[key];
   times.push_back(now);
@@ -51,9 +43,13 @@ void LoginLimiter::forgetExpired(Clock::time_point now) {
   }
 }
 
-void LoginLimiter::recordFailure(const std::string& phone, const std::string& address,
-                                 Clock::time_point now) {
+bool LoginLimiter::begin(const std::string& phone, const std::string& address,
+                        Clock::time_point now) {
   std::lock_guard lock(mutex_);
+  // Both are evaluated, so that both drop their expired failures.
+  const bool phoneOk = underLimit(phoneKey(phone), now);
+  const bool addressOk = underLimit(addressKey(address), now);
+  if (!phoneOk || !addressOk) return false;
   if (failures_.size() + 2 > maxTracked_) {
     forgetExpired(now);
     // Still full: a flood of distinct numbers. Start afresh rather than grow;
@@ -62,11 +58,28 @@ void LoginLimiter::recordFailure(const std::string& phone, const std::string& ad
   }
   add(phoneKey(phone), now);
   add(addressKey(address), now);
+  return true;
 }
 
-void LoginLimiter::recordSuccess(const std::string& phone) {
+void LoginLimiter::takeBack(const std::string& key, Clock::time_point started) {
+  const auto it = failures_.find(key);
+  if (it == failures_.end()) return;
+  Failures& times = it->second;
+  const auto found = std::find(times.rbegin(), times.rend(), started);
+  if (found != times.rend()) times.erase(std::next(found).base());
+  if (times.empty()) failures_.erase(it);
+}
+
+void LoginLimiter::end(const std::string& phone, const std::string& address,
+                       Clock::time_point started, Outcome outcome) {
+  if (outcome == Outcome::Failed) return;
   std::lock_guard lock(mutex_);
-  failures_.erase(phoneKey(phone));
+  takeBack(addressKey(address), started);
+  if (outcome == Outcome::Succeeded) {
+    failures_.erase(phoneKey(phone));
+  } else {
+    takeBack(phoneKey(phone), started);
+  }
 }
 
 }  // namespace rongfan::service

@@ -15,6 +15,10 @@ namespace rongfan::service {
 // failure leaves the window. A good login clears its phone number's count but
 // not its address's (else one's own account would reset a guesser's count).
 //
+// An attempt counts as a failure from its start and is taken back at its end
+// unless it failed: attempts sent at once cannot all pass the check before
+// the first of them has failed.
+//
 // Times are passed in, so that the window can be tested without waiting.
 class LoginLimiter {
  public:
@@ -22,16 +26,25 @@ class LoginLimiter {
 
   LoginLimiter(std::size_t limit, Clock::duration window, std::size_t maxTracked = 100000);
 
-  // False when this phone number or this address may not try now.
-  bool allowed(const std::string& phone, const std::string& address, Clock::time_point now);
-  void recordFailure(const std::string& phone, const std::string& address, Clock::time_point now);
-  void recordSuccess(const std::string& phone);
+  // Starts an attempt at `now`: false (and nothing counted) when this phone
+  // number or this address may not try now.
+  bool begin(const std::string& phone, const std::string& address, Clock::time_point now);
+
+  enum class Outcome {
+    Failed,     // stays counted
+    Succeeded,  // taken back, and the number's count cleared (a good login)
+    Neutral,    // taken back (an answer that proved nothing either way)
+  };
+  // Ends the attempt begun at `started`.
+  void end(const std::string& phone, const std::string& address, Clock::time_point started,
+           Outcome outcome);
 
  private:
   using Failures = std::deque<Clock::time_point>;
 
   bool underLimit(const std::string& key, Clock::time_point now);
   void add(const std::string& key, Clock::time_point now);
+  void takeBack(const std::string& key, Clock::time_point started);
   void forgetExpired(Clock::time_point now);
 
   std::size_t limit_;

@@ -235,6 +235,47 @@ TEST(ServiceLimits, FailedLoginsAreLimitedPerNumberAndAddress) {
   }
 }
 
+// Guesses that arrive together are counted as they start, not only as they
+// end: however many come at once, no more than the limit are checked.
+TEST(ServiceLimits, GuessesSentAtOnceAreCheckedNoMoreThanTheLimit) {
+  TempDir dir;
+  ASSERT_TRUE(core::writeFileAtomically(dir.path + "/m.txt", "1380\tright\n"));
+  ServiceOptions options = quickOptions();
+  options.membersFile = dir.path + "/m.txt";
+  options.failedLoginLimit = 5;
+  ReferenceService service(options);
+  ASSERT_TRUE(service.start()) << service.errorText();
+
+  constexpr int Guessers = 30;
+  const std::string limited = core::utf8ToGbk("失败次数过多");
+  std::atomic<int> ready{0};
+  std::atomic<int> checked{0};
+  std::atomic<int> refused{0};
+  std::vector<std::thread> guessers;
+  for (int i = 0; i < Guessers; ++i) {
+    guessers.emplace_back([&, i] {
+      httplib::Client http(service.baseUrl());
+      http.set_read_timeout(60);
+      ++ready;
+      while (ready < Guessers) std::this_thread::yield();
+      const httplib::Result r = http.Get(loginPath("1380", "guess" + std::to_string(i)));
+      if (!r) return;
+      ++(r->body.find(limited) == std::string::npos ? checked : refused);
+    });
+  }
+  for (std::thread& t : guessers) t.join();
+  EXPECT_EQ(checked + refused, Guessers);
+  EXPECT_LE(checked, 5);
+  EXPECT_GE(checked, 1);
+
+  // A good login after them is refused as well, and it does not lift the
+  // count of the address.
+  httplib::Client http(service.baseUrl());
+  const httplib::Result r = http.Get(loginPath("1380", "right"));
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find(limited), std::string::npos);
+}
+
 TEST(ServiceLog, HoldsPathsAndStatusesButNoSecret) {
   TempDir dir;
   ASSERT_TRUE(core::writeFileAtomically(dir.path + "/m.txt", "13800000000\tPw-One\tme@x.cn\n"));

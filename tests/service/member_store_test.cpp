@@ -4,6 +4,7 @@
 
 #include <barrier>
 #include <filesystem>
+#include <future>
 #include <set>
 #include <string>
 #include <thread>
@@ -186,18 +187,36 @@ TEST(LoginLimiter, CountsFailuresPerPhoneAndPerAddressWithinTheWindow) {
   ASSERT_TRUE(fail("8", "10.0.0.8", t1 + 3s));   // the address's third
   EXPECT_FALSE(mayTry("9", "10.0.0.8", t1 + 3s));
 
-  // Attempts count from their start: with three under way on one number no
-  // fourth begins until one of them ends without failing.
+  // Attempts under way count: with three under way on one number a fourth
+  // waits, and begins once one of them ends without failing; it is refused
+  // when they all fail.
   const auto t2 = t0 + 20min;
-  for (const char* address : {"10.0.1.1", "10.0.1.2", "10.0.1.3"}) {
-    ASSERT_TRUE(limiter.begin("5", address, t2));
-  }
-  EXPECT_FALSE(limiter.begin("5", "10.0.1.4", t2));
+  const auto underWay = [&](const char* phone) {
+    for (const char* address : {"10.0.1.1", "10.0.1.2", "10.0.1.3"}) {
+      ASSERT_TRUE(limiter.begin(phone, address, t2));
+    }
+    EXPECT_FALSE(limiter.begin(phone, "10.0.1.4", t2, 0ms));
+  };
+  const auto waitingFourth = [&](const char* phone) {
+    return std::async(std::launch::async, [&, phone] {
+      return limiter.begin(phone, "10.0.1.4", t2, 20s);
+    });
+  };
+  underWay("5");
+  std::future<bool> fourth = waitingFourth("5");
   limiter.end("5", "10.0.1.1", t2, Outcome::Failed);
   limiter.end("5", "10.0.1.2", t2, Outcome::Failed);
-  EXPECT_FALSE(limiter.begin("5", "10.0.1.4", t2));
+  EXPECT_EQ(fourth.wait_for(100ms), std::future_status::timeout);
   limiter.end("5", "10.0.1.3", t2, Outcome::Neutral);
-  EXPECT_TRUE(mayTry("5", "10.0.1.4", t2));
+  EXPECT_TRUE(fourth.get());
+  limiter.end("5", "10.0.1.4", t2, Outcome::Neutral);
+
+  underWay("6");
+  fourth = waitingFourth("6");
+  for (const char* address : {"10.0.1.1", "10.0.1.2", "10.0.1.3"}) {
+    limiter.end("6", address, t2, Outcome::Failed);
+  }
+  EXPECT_FALSE(fourth.get());
 }
 
 }  // namespace

@@ -235,9 +235,10 @@ TEST(ServiceLimits, FailedLoginsAreLimitedPerNumberAndAddress) {
   }
 }
 
-// Guesses that arrive together are counted as they start, not only as they
-// end: however many come at once, no more than the limit are checked.
-TEST(ServiceLimits, GuessesSentAtOnceAreCheckedNoMoreThanTheLimit) {
+// Attempts that arrive together count from their start: however many
+// guesses come at once, no more than the limit are checked. Good logins
+// sent at once wait for each other instead, and all get in.
+TEST(ServiceLimits, AttemptsSentAtOnceAreCountedFromTheirStart) {
   TempDir dir;
   ASSERT_TRUE(core::writeFileAtomically(dir.path + "/m.txt", "1380\tright\n"));
   ServiceOptions options = quickOptions();
@@ -246,30 +247,40 @@ TEST(ServiceLimits, GuessesSentAtOnceAreCheckedNoMoreThanTheLimit) {
   ReferenceService service(options);
   ASSERT_TRUE(service.start()) << service.errorText();
 
-  constexpr int Guessers = 30;
+  constexpr int Clients = 30;
+  const std::string success = core::utf8ToGbk("登录成功");
   const std::string limited = core::utf8ToGbk("失败次数过多");
-  std::atomic<int> ready{0};
-  std::atomic<int> checked{0};
-  std::atomic<int> refused{0};
-  std::vector<std::thread> guessers;
-  for (int i = 0; i < Guessers; ++i) {
-    guessers.emplace_back([&, i] {
-      httplib::Client http(service.baseUrl());
-      http.set_read_timeout(60);
-      ++ready;
-      while (ready < Guessers) std::this_thread::yield();
-      const httplib::Result r = http.Get(loginPath("1380", "guess" + std::to_string(i)));
-      if (!r) return;
-      ++(r->body.find(limited) == std::string::npos ? checked : refused);
-    });
-  }
-  for (std::thread& t : guessers) t.join();
-  EXPECT_EQ(checked + refused, Guessers);
-  EXPECT_LE(checked, 5);
-  EXPECT_GE(checked, 1);
+  // The answers of `Clients` logins sent at once with these passwords.
+  const auto atOnce = [&](auto password) {
+    std::atomic<int> ready{0};
+    std::vector<std::string> answers(Clients);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < Clients; ++i) {
+      clients.emplace_back([&, i] {
+        httplib::Client http(service.baseUrl());
+        http.set_read_timeout(60);
+        ++ready;
+        while (ready < Clients) std::this_thread::yield();
+        const httplib::Result r = http.Get(loginPath("1380", password(i)));
+        answers[static_cast<std::size_t>(i)] = r ? r->body : "no answer";
+      });
+    }
+    for (std::thread& t : clients) t.join();
+    return answers;
+  };
+  const auto count = [](const std::vector<std::string>& answers, const std::string& text) {
+    return std::count_if(answers.begin(), answers.end(),
+                         [&](const std::string& a) { return a.find(text) != std::string::npos; });
+  };
 
-  // A good login after them is refused as well, and it does not lift the
-  // count of the address.
+  const auto good = atOnce([](int) { return std::string("right"); });
+  EXPECT_EQ(count(good, success), Clients);
+
+  const auto guesses = atOnce([](int i) { return "guess" + std::to_string(i); });
+  EXPECT_EQ(count(guesses, "no answer"), 0);
+  EXPECT_EQ(Clients - count(guesses, limited), 5);
+
+  // A good login after them is refused as well.
   httplib::Client http(service.baseUrl());
   const httplib::Result r = http.Get(loginPath("1380", "right"));
   ASSERT_TRUE(r);

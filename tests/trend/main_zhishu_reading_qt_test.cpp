@@ -213,6 +213,9 @@ TEST_F(ReadingAidsTest, NothingIsCutAtTheDefaultSize) {
   for (int i = 1; i <= 5; ++i) {
     const ui::StatusPanel* panel = w.StatusBar1->panel(i);
     EXPECT_EQ(panel->displayedText(), panel->text()) << i;
+    EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()),
+              panel->contentsRect().width())
+        << i;
     EXPECT_LE(panel->geometry().right(), w.width()) << i;
   }
 

@@ -142,5 +142,49 @@ TEST_F(HttpsTest, BrowserPagesAreRefusedUnlessTheBundleVouchesForTheCertificate)
       << browser.bodyText().toStdString();
 }
 
+// Certificates that the trusted authority signed but that still do not fit:
+// made for another host, out of date, not valid yet. Transfers and pages
+// refuse them alike, and what comes back is the refusal, never the page.
+TEST_F(HttpsTest, ATrustedAuthoritysCertificateThatDoesNotFitIsRefused) {
+  struct Case {
+    const char* name;
+    test::ServerCertificate certificate;
+  };
+  const Case cases[] = {
+      {"other-host", {"elsewhere.example", "DNS:elsewhere.example"}},
+      {"other-address", {"127.0.0.2", "IP:127.0.0.2"}},
+      {"expired", {"127.0.0.1", "IP:127.0.0.1,DNS:localhost", -48, -24}},
+      {"not-yet-valid", {"127.0.0.1", "IP:127.0.0.1,DNS:localhost", 24, 48}},
+  };
+  WebBrowser browser;
+  browser.setSilent(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::TestCertificates certificates =
+        test::makeTestCertificates(dir.path().toStdString(), c.name, c.certificate);
+    service::ServiceOptions options;
+    options.port = 0;
+    options.certFile = certificates.certFile;
+    options.keyFile = certificates.keyFile;
+    service::ReferenceService wrong(options);
+    ASSERT_TRUE(wrong.start()) << wrong.errorText();
+    ASSERT_TRUE(trustCaBundle(certificates.caFile));
+
+    HttpTransfer http;
+    std::string answer;
+    try {
+      answer = http.openUrl(wrong.baseUrl() + "/dapan/1210zuixin_rq.asp");
+      ADD_FAILURE() << "answered: " << answer;
+    } catch (const HttpError& e) {
+      EXPECT_EQ(e.number, kCertificateRefused) << e.description;
+      EXPECT_NE(e.description.find("服务器证书无法验证"), std::string::npos) << e.description;
+    }
+
+    browser.navigate(QString::fromStdString(wrong.baseUrl() + "/"));
+    ASSERT_TRUE(complete(browser));
+    EXPECT_EQ(browser.bodyText().toStdString(), WebBrowser::kCertificateBody.toStdString());
+  }
+}
+
 }  // namespace
 }  // namespace rongfan::platform

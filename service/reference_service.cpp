@@ -194,10 +194,15 @@ Answer ReferenceService::Impl::route(const httplib::Request& req) {
 
 void ReferenceService::Impl::log(const httplib::Request& req, const httplib::Response& res) {
   // The query of the credential requests holds the token or the passwords.
+  // A request line that could not be read has no path; its method and
+  // target may hold anything of it (a password with a bare space cuts the
+  // line in the middle of the query), so neither is shown.
+  const bool unread = req.path.empty();
   const bool secret = req.path == LoginPath || req.path == PasswordChangePath;
-  const std::string line = req.remote_addr + " " + req.method + " " +
-                           (secret ? req.path : req.target) + " " + std::to_string(res.status) +
-                           " " + std::to_string(res.body.size()) + "\n";
+  const std::string shown = unread ? "- -" : req.method + " " + (secret ? req.path : req.target);
+  const std::string line = (req.remote_addr.empty() ? "-" : req.remote_addr) + " " + shown + " " +
+                           std::to_string(res.status) + " " + std::to_string(res.body.size()) +
+                           "\n";
   std::lock_guard lock(logMutex);
   if (options.logSink) {
     options.logSink(line);

@@ -28,6 +28,7 @@
 
 #include "account/cipher.h"
 #include "core/data_dir.h"
+#include "core/gbk.h"
 #include "members.h"
 #include "reference_service.h"
 #include "service_load.h"
@@ -290,6 +291,57 @@ TEST(ServiceLog, HoldsPathsAndStatusesButNoSecret) {
   }
 }
 
+// Request lines the server cannot read (a password with a bare space, an
+// unknown method or version, no space after the method) are answered 400,
+// the connection closed (its header lines are not read as further requests)
+// and logged once; the line shows none of what they carried.
+TEST(ServiceLog, UnreadableRequestLinesShowNothingTheyCarried) {
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  ServiceOptions options = quickOptions();
+  options.limits.keepAliveTimeout = 30s;  // only the refusal closes within the test's wait
+  options.log = true;
+  options.logSink = [&](std::string_view line) {
+    std::lock_guard lock(mutex);
+    lines.emplace_back(line);
+  };
+  ReferenceService service(options);
+  ASSERT_TRUE(service.start()) << service.errorText();
+
+  const std::string token = account::Encrypt("13800000000{ssp}Pw-One", account::LoginKey);
+  const std::string requestLines[] = {
+      "GET /gegu/mima_xiugai_.asp?zhanghao=13800000000&pass=Pw-One&email=me@x.cn"
+      "&pass_new=Pw Two HTTP/1.1",
+      "GET /gegu/login_yanzheng.asp?vb6=" + token + " HTTP/2.0",
+      "FETCH /gegu/login_yanzheng.asp?vb6=" + token + " HTTP/1.1",
+      "GET/gegu/login_yanzheng.asp?vb6=" + token + " HTTP/1.1",
+  };
+  for (const std::string& requestLine : requestLines) {
+    SCOPED_TRACE(requestLine);
+    const int fd = connectTo(service.port());
+    ASSERT_GE(fd, 0);
+    const std::string request = requestLine + "\r\nHost: x\r\n\r\n";
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(request.size()));
+    char answer[16] = {};
+    ASSERT_GT(::recv(fd, answer, sizeof answer - 1, 0), 0);
+    EXPECT_EQ(std::string(answer).substr(0, 12), "HTTP/1.1 400");
+    EXPECT_TRUE(closedByPeer(fd, 5000ms));
+    ::close(fd);
+  }
+  service.stop();
+
+  ASSERT_EQ(lines.size(), std::size(requestLines));
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    EXPECT_NE(line.find(" 400 "), std::string::npos);
+    for (const std::string& secret : {token, std::string("Pw-One"), std::string("me@x.cn"),
+                                      std::string("vb6"), std::string("pass")}) {
+      EXPECT_EQ(line.find(secret), std::string::npos) << secret;
+    }
+  }
+}
+
 TEST(ServiceTls, ServesHttpsToClientsThatTrustItsCertificate) {
   TempDir dir;
   const test::TestCertificates mine = test::makeTestCertificates(dir.path, "service");
@@ -393,6 +445,36 @@ TEST(ServiceProcessTest, ListenQueueHoldsManyPendingConnections) {
   const httplib::Result answer = http.Get("/blank.htm");
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 200);
+}
+
+// The service as `make run` starts it (scripts/run.sh): the demo member of
+// the README, imported from data/demo_members.txt into a database, logs in;
+// a password changed while trying the program survives the next start,
+// which imports the same file again.
+TEST(ServiceProcessTest, TheReadmesDemoMemberLogsInAsMakeRunStartsTheService) {
+  TempDir dir;
+  const QStringList args = {
+      "--db", QString::fromStdString(dir.path + "/build/service/members.db"), "--members",
+      QStringLiteral(RONGFAN_SOURCE_DIR "/data/demo_members.txt")};
+  const auto answer = [](const ServiceProcess& service, const std::string& path) {
+    httplib::Client http("http://127.0.0.1:" + std::to_string(service.port()));
+    const httplib::Result r = http.Get(path);
+    return r ? core::gbkToUtf8(r->body) : std::string("no answer");
+  };
+  {
+    ServiceProcess service(args, serviceEnvironment(dir.path));
+    ASSERT_GT(service.port(), 0);
+    EXPECT_NE(answer(service, loginPath("13800138000", "123456")).find("登录成功"),
+              std::string::npos);
+    EXPECT_NE(answer(service, changePath("13800138000", "123456", "demo@rongfan.example", "654321"))
+                  .find("修改成功"),
+              std::string::npos);
+    service.kill(SIGTERM);
+  }
+  ServiceProcess again(args, serviceEnvironment(dir.path));
+  ASSERT_GT(again.port(), 0);
+  EXPECT_NE(answer(again, loginPath("13800138000", "654321")).find("登录成功"), std::string::npos);
+  EXPECT_NE(answer(again, loginPath("13800138000", "123456")).find("密码错误"), std::string::npos);
 }
 
 int sqliteIntegrity(const std::string& path, std::string& result) {

@@ -19,6 +19,11 @@
 // A window a page opens is reported by newWindow and never opened: if no
 // handler cancels it (and none has navigated), its address loads in place.
 //
+// A page's own alert(), confirm() and prompt() are shown, silent or not, as
+// the program's message boxes (dialogs.h), under the program's title: the
+// service's pages tell and ask their users things that way. Silent mode keeps
+// only the pages' console output (script errors among it) quiet.
+//
 // The engine's profile (one off-the-record profile for all browsers) is made
 // when the first WebBrowser is, so that a program that never shows a page never
 // starts QtWebEngine.
@@ -29,6 +34,7 @@
 #include <QUrl>
 
 #include "platform/browser_view.h"
+#include "platform/dialogs.h"
 
 class QWebEngineView;
 class QWebEngineProfile;
@@ -56,7 +62,9 @@ class WebBrowser : public BrowserView {
   static inline const QString kCertificateBody =
       QStringLiteral("服务器证书无法验证，网页没有打开（连接不安全）");
 
-  explicit WebBrowser(QWidget* parent = nullptr);
+  // The pages' dialogs go to `dialogs` (which must outlive the browser), or
+  // to real message boxes when none is given.
+  explicit WebBrowser(QWidget* parent = nullptr, Dialogs* dialogs = nullptr);
   ~WebBrowser() override;
 
   void navigate(const QString& url) override;
@@ -91,6 +99,7 @@ class WebBrowser : public BrowserView {
 
   QWebEngineView* view_ = nullptr;
   Page* page_ = nullptr;
+  Dialogs* dialogs_;
   int readyState_ = Uninitialized;
   QString body_;
   bool silent_ = false;

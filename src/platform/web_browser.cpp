@@ -81,6 +81,14 @@ void prepareWebEngineEnvironment() {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   }
 #endif
+  // The engine's own pages (a page that cannot be opened, for one) speak
+  // Chinese, whatever the system's language; a --lang the user gives wins.
+  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  if (!flags.contains("--lang=")) {
+    if (!flags.isEmpty()) flags += ' ';
+    flags += "--lang=" + QByteArray(kBrowserLanguage);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+  }
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
@@ -90,6 +98,8 @@ QWebEngineProfile* sharedBrowserProfile() {
     // No storage name: off the record, nothing written to disk.
     profile = new QWebEngineProfile(QCoreApplication::instance());
     profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    // What the pages see: navigator.language and the Accept-Language header.
+    profile->setHttpAcceptLanguage(QString::fromLatin1(kBrowserLanguage));
     QWebEngineScript script;
     script.setName(QStringLiteral("rongfan-state"));
     script.setInjectionPoint(QWebEngineScript::DocumentReady);

@@ -42,9 +42,15 @@ class QWebEngineLoadingInfo;
 
 namespace rongfan::platform {
 
+// The language of the browser: of the engine's own pages (errors), and the
+// one the pages are asked for.
+inline constexpr const char* kBrowserLanguage = "zh-CN";
+
 // Call before the QApplication exists. Sets QTWEBENGINE_DISABLE_SANDBOX=1 when
-// running as root (the engine's sandbox refuses to start as root) and shares
-// OpenGL contexts, which QtWebEngine requires of the application.
+// running as root (the engine's sandbox refuses to start as root), sets the
+// engine's language (--lang in QTWEBENGINE_CHROMIUM_FLAGS, unless one is
+// there) and shares OpenGL contexts, which QtWebEngine requires of the
+// application.
 void prepareWebEngineEnvironment();
 
 // The profile all browsers share, created on first use.

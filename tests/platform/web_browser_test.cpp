@@ -57,6 +57,14 @@ class PageServer {
          "document.write('answered ' + confirm('删除这条提醒吗？') + ' ' +"
          "               prompt('您的手机号', '139'));"
          "</script></body></html>");
+    // The language asked for, as the server heard it and as the page's
+    // scripts read it.
+    server_.Get("/language.htm", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content("<html><body><p>" + req.get_header_value("Accept-Language") +
+                          "</p><p><script>document.write(navigator.language)</script></p>"
+                          "</body></html>",
+                      "text/html; charset=utf-8");
+    });
     server_.Get("/slow.htm", [this](const httplib::Request&, httplib::Response& res) {
       std::unique_lock lock(mutex_);
       released_.wait_for(lock, std::chrono::seconds(5), [this] { return release_; });
@@ -296,6 +304,21 @@ TEST_F(WebBrowserTest, WindowNobodyCancelsOpensInPlace) {
   }));
   EXPECT_TRUE(reported);
   EXPECT_EQ(browser_->bodyText(), QStringLiteral("target page"));
+}
+
+// The browser speaks Chinese whatever the system's language: pages are asked
+// for in zh-CN, and the engine's own page for a refused connection is Chinese.
+TEST_F(WebBrowserTest, PagesAreAskedForInChineseAndErrorPagesAreChinese) {
+  ASSERT_TRUE(load(server_->url("/language.htm")));
+  const QStringList lines = browser_->bodyText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2) << browser_->bodyText().toStdString();
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("zh-CN"))) << lines[0].toStdString();
+  EXPECT_EQ(lines[1], QStringLiteral("zh-CN"));
+
+  ASSERT_TRUE(load(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort())));
+  EXPECT_EQ(seen_.back().text, WebBrowser::kFailedText);
+  EXPECT_TRUE(browser_->bodyText().contains(QStringLiteral("无法访问此网站")))
+      << browser_->bodyText().toStdString();
 }
 
 // The service's pages tell and ask their users things: silent mode keeps

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QDir>
 #include <QEventLoop>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
@@ -113,6 +115,37 @@ TEST_F(HttpsTest, ARedirectNeverTakesAnHttpsTransferDownToHttp) {
   secure.stop();
   plainThread.join();
   secureThread.join();
+}
+
+// `rongfan-cli update` against the TLS service: its authority comes from
+// RONGFAN_CA_BUNDLE, as the program's from CaBundle; another authority's
+// certificate fails the update with the reason.
+TEST_F(HttpsTest, TheUpdateCommandTrustsTheBundleOfItsEnvironmentOnly) {
+  const auto update = [&](const std::string& bundle, const QString& dataDir, QString* out) {
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("RONGFAN_CA_BUNDLE", QString::fromStdString(bundle));
+    cli.setProcessEnvironment(env);
+    cli.setProcessChannelMode(QProcess::MergedChannels);
+    cli.start(QStringLiteral(RONGFAN_CLI),
+              {"--data-dir", dataDir, "update", "--service-host",
+               QString::fromStdString(service->baseUrl())});
+    if (!cli.waitForFinished(120000)) {
+      cli.kill();
+      cli.waitForFinished();
+      return -1;
+    }
+    *out = QString::fromUtf8(cli.readAll());
+    return cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+  };
+  ASSERT_TRUE(QDir(dir.path()).mkpath("refused") && QDir(dir.path()).mkpath("trusted"));
+
+  QString out;
+  EXPECT_EQ(update(stranger.caFile, dir.filePath("refused"), &out), 1) << out.toStdString();
+  EXPECT_TRUE(out.startsWith("failed") && out.contains("certificate")) << out.toStdString();
+
+  EXPECT_EQ(update(mine.caFile, dir.filePath("trusted"), &out), 0) << out.toStdString();
+  EXPECT_TRUE(out.startsWith("updated")) << out.toStdString();
 }
 
 // Runs the event loop until the browser's load is complete (at most 60 s).

@@ -235,6 +235,58 @@ TEST(ServiceLimits, FailedLoginsAreLimitedPerNumberAndAddress) {
   }
 }
 
+// Attempts that arrive together count from their start: however many
+// guesses come at once, no more than the limit are checked. Good logins
+// sent at once wait for each other instead, and all get in.
+TEST(ServiceLimits, AttemptsSentAtOnceAreCountedFromTheirStart) {
+  TempDir dir;
+  ASSERT_TRUE(core::writeFileAtomically(dir.path + "/m.txt", "1380\tright\n"));
+  ServiceOptions options = quickOptions();
+  options.membersFile = dir.path + "/m.txt";
+  options.failedLoginLimit = 5;
+  ReferenceService service(options);
+  ASSERT_TRUE(service.start()) << service.errorText();
+
+  constexpr int Clients = 30;
+  const std::string success = core::utf8ToGbk("登录成功");
+  const std::string limited = core::utf8ToGbk("失败次数过多");
+  // The answers of `Clients` logins sent at once with these passwords.
+  const auto atOnce = [&](auto password) {
+    std::atomic<int> ready{0};
+    std::vector<std::string> answers(Clients);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < Clients; ++i) {
+      clients.emplace_back([&, i] {
+        httplib::Client http(service.baseUrl());
+        http.set_read_timeout(60);
+        ++ready;
+        while (ready < Clients) std::this_thread::yield();
+        const httplib::Result r = http.Get(loginPath("1380", password(i)));
+        answers[static_cast<std::size_t>(i)] = r ? r->body : "no answer";
+      });
+    }
+    for (std::thread& t : clients) t.join();
+    return answers;
+  };
+  const auto count = [](const std::vector<std::string>& answers, const std::string& text) {
+    return std::count_if(answers.begin(), answers.end(),
+                         [&](const std::string& a) { return a.find(text) != std::string::npos; });
+  };
+
+  const auto good = atOnce([](int) { return std::string("right"); });
+  EXPECT_EQ(count(good, success), Clients);
+
+  const auto guesses = atOnce([](int i) { return "guess" + std::to_string(i); });
+  EXPECT_EQ(count(guesses, "no answer"), 0);
+  EXPECT_EQ(Clients - count(guesses, limited), 5);
+
+  // A good login after them is refused as well.
+  httplib::Client http(service.baseUrl());
+  const httplib::Result r = http.Get(loginPath("1380", "right"));
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find(limited), std::string::npos);
+}
+
 TEST(ServiceLog, HoldsPathsAndStatusesButNoSecret) {
   TempDir dir;
   ASSERT_TRUE(core::writeFileAtomically(dir.path + "/m.txt", "13800000000\tPw-One\tme@x.cn\n"));

@@ -427,6 +427,38 @@ TEST(ServiceTls, ServesHttpsToClientsThatTrustItsCertificate) {
   EXPECT_TRUE(trusting.Get("/blank.htm"));
 }
 
+// Connections to the TLS port that never begin their handshake, more than
+// the service serves at once: they are cut at the request deadline, and a
+// client that does speak TLS is answered meanwhile.
+TEST(ServiceTls, SilentConnectionsAreCutBeforeTheirHandshake) {
+  TempDir dir;
+  const test::TestCertificates mine = test::makeTestCertificates(dir.path, "service");
+  ServiceOptions options = quickOptions();
+  options.certFile = mine.certFile;
+  options.keyFile = mine.keyFile;
+  options.limits.readTimeout = 1000ms;
+  ReferenceService service(options);
+  ASSERT_TRUE(service.start()) << service.errorText();
+
+  std::vector<int> silent;
+  for (std::size_t i = 0; i < options.limits.workers + 6; ++i) {
+    const int fd = connectTo(service.port());
+    ASSERT_GE(fd, 0);
+    silent.push_back(fd);
+  }
+  httplib::Client trusting(service.baseUrl());
+  trusting.set_ca_cert_path(mine.caFile.c_str());
+  trusting.set_read_timeout(20);
+  trusting.set_connection_timeout(20);
+  const httplib::Result answer = trusting.Get("/blank.htm");
+  ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+  EXPECT_EQ(answer->status, 200);
+  for (const int fd : silent) {
+    EXPECT_TRUE(closedByPeer(fd, 20000ms));
+    ::close(fd);
+  }
+}
+
 // The service as its own process, for what only a process can show: a
 // listen queue while it is stopped, and a kill in the middle of a write.
 class ServiceProcess {

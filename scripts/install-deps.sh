@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev nlohmann-json3-dev
   qt6-base-dev qt6-webengine-dev qt6-qpa-plugins qt6-charts-dev libxcb1-dev
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-daemon
-  libcurl4-openssl-dev libcpp-httplib-dev libssl-dev libsqlite3-dev libsodium-dev
+  libcurl4-openssl-dev libcpp-httplib-dev libssl-dev openssl libsqlite3-dev libsodium-dev
   xvfb xauth fonts-noto-cjk imagemagick
   dpkg-dev file desktop-file-utils appstream librsvg2-bin man-db
   openbox xdotool wmctrl x11-utils

@@ -266,7 +266,12 @@ bool HardenedServer::process_and_close_socket(socket_t sock) {
     if (ssl) SSL_set_fd(ssl, sock);
   }
   Connection connection(sock, ssl, limits_, [this] { return stopping(); });
-  const auto setupRequest = [this](httplib::Request& req) {
+  // Set when the library has read a request's line and headers; a request
+  // it could not read (answered 400 or 414) ends the connection, as what
+  // follows it cannot be told apart from the next request.
+  bool readable = false;
+  const auto setupRequest = [this, &readable](httplib::Request& req) {
+    readable = true;
     req.headers.erase(kRangesRefusedHeader);
     if (req.ranges.size() > limits_.maxRanges) req.set_header(kRangesRefusedHeader, "1");
     req.ranges.clear();
@@ -281,8 +286,9 @@ bool HardenedServer::process_and_close_socket(socket_t sock) {
         connection.beginRequest();
       }
       bool closed = false;
+      readable = false;
       ok = process_request(connection, left == 1, closed, setupRequest);
-      if (!ok || closed || connection.broken()) break;
+      if (!ok || closed || !readable || connection.broken()) break;
     }
   }
   if (ssl) {

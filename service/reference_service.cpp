@@ -43,6 +43,34 @@ std::string reachableHost(const std::string& host) {
   return host;
 }
 
+// One attempt at a password, counted by the limiter from its start to the
+// end of the scope; neutral unless an outcome is set (so also when the check
+// throws).
+class LoginAttempt {
+ public:
+  LoginAttempt(LoginLimiter& limiter, std::string phone, std::string address)
+      : limiter_(limiter),
+        phone_(std::move(phone)),
+        address_(std::move(address)),
+        started_(LoginLimiter::Clock::now()),
+        begun_(limiter_.begin(phone_, address_, started_)) {}
+  ~LoginAttempt() {
+    if (begun_) limiter_.end(phone_, address_, started_, outcome);
+  }
+  LoginAttempt(const LoginAttempt&) = delete;
+  LoginAttempt& operator=(const LoginAttempt&) = delete;
+
+  bool begun() const { return begun_; }
+  LoginLimiter::Outcome outcome = LoginLimiter::Outcome::Neutral;
+
+ private:
+  LoginLimiter& limiter_;
+  std::string phone_;
+  std::string address_;
+  LoginLimiter::Clock::time_point started_;
+  bool begun_;
+};
+
 }  // namespace
 
 struct ReferenceService::Impl {
@@ -123,14 +151,11 @@ Answer ReferenceService::Impl::login(const Query& query, const std::string& addr
   const std::string phone = plain.text.substr(0, separator);
   const std::string password = plain.text.substr(separator + CredentialSeparator.size());
 
-  const auto now = LoginLimiter::Clock::now();
-  if (!limiter.allowed(phone, address, now)) return page(tooManyFailuresAnswer("登录验证"));
+  LoginAttempt attempt(limiter, phone, address);
+  if (!attempt.begun()) return page(tooManyFailuresAnswer("登录验证"));
   const LoginCheck result = members->checkLogin(phone, password);
-  if (result == LoginCheck::Success) {
-    limiter.recordSuccess(phone);
-  } else {
-    limiter.recordFailure(phone, address, now);
-  }
+  attempt.outcome = result == LoginCheck::Success ? LoginLimiter::Outcome::Succeeded
+                                                  : LoginLimiter::Outcome::Failed;
   if (result == LoginCheck::Success && query.value("from") == "index.asp") {
     if (const std::optional<Member> member = members->find(phone)) return page(memberPage(*member));
   }
@@ -146,13 +171,11 @@ Answer ReferenceService::Impl::changePassword(const Query& query, const std::str
     values[i] = std::move(*value);
   }
   // The old password is guessed as a login is: the same count applies.
-  const auto now = LoginLimiter::Clock::now();
-  if (!limiter.allowed(values[0], address, now)) {
-    return page(tooManyFailuresAnswer("用户修改密码"));
-  }
+  LoginAttempt attempt(limiter, values[0], address);
+  if (!attempt.begun()) return page(tooManyFailuresAnswer("用户修改密码"));
   const PasswordChange result = members->changePassword(values[0], values[1], values[2], values[3]);
   if (result == PasswordChange::WrongPassword || result == PasswordChange::NotRegistered) {
-    limiter.recordFailure(values[0], address, now);
+    attempt.outcome = LoginLimiter::Outcome::Failed;
   }
   return page(passwordChangeAnswer(result), result == PasswordChange::WriteFailed ? 500 : 200);
 }
@@ -194,10 +217,15 @@ Answer ReferenceService::Impl::route(const httplib::Request& req) {
 
 void ReferenceService::Impl::log(const httplib::Request& req, const httplib::Response& res) {
   // The query of the credential requests holds the token or the passwords.
+  // A request line that could not be read has no path; its method and
+  // target may hold anything of it (a password with a bare space cuts the
+  // line in the middle of the query), so neither is shown.
+  const bool unread = req.path.empty();
   const bool secret = req.path == LoginPath || req.path == PasswordChangePath;
-  const std::string line = req.remote_addr + " " + req.method + " " +
-                           (secret ? req.path : req.target) + " " + std::to_string(res.status) +
-                           " " + std::to_string(res.body.size()) + "\n";
+  const std::string shown = unread ? "- -" : req.method + " " + (secret ? req.path : req.target);
+  const std::string line = (req.remote_addr.empty() ? "-" : req.remote_addr) + " " + shown + " " +
+                           std::to_string(res.status) + " " + std::to_string(res.body.size()) +
+                           "\n";
   std::lock_guard lock(logMutex);
   if (options.logSink) {
     options.logSink(line);

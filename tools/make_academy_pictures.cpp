@@ -57,7 +57,7 @@ constexpr int kTwips = 15;
 
 // Where the dots go inside a fitted frame, in twips.
 constexpr int kLeftRoom = 250;
-constexpr int kRightRoom = 450;
+constexpr int kRightRoom = 600;  // the level values and a ring around the newest dot
 constexpr int kCloseTop = 300;
 constexpr int kCloseBottomRoom = 150;
 constexpr int kIndicatorTop = 240;
@@ -360,17 +360,25 @@ void drawFrame(QPainter& painter, QRect rect, Kind kind, const QString& caption,
   }
 }
 
-// The level values at the right end of their lines, as the main window
-// shows them beside its indicator frames.
+// The level values right of their lines' ends, as the main window shows them
+// beside its indicator frames.
 void levelValues(QPainter& painter, const FittedChart& f) {
   painter.save();
   painter.setFont(sans(11));
+  const QFontMetricsF metrics(painter.font());
   for (const trend::ChartLine& line : f.chart->levelLines) {
     if (!line.y || !line.visible) continue;
-    const QPointF at = f.indicatorFrame.topLeft() + QPointF(line.x2 / kTwips + 4, *line.y / kTwips);
+    const QString value = QString::number(line.value);
+    // The digits end at the frame's right edge, centred on the line's
+    // height: as far as they can be from a ring around the newest dot.
+    const double right = f.indicatorFrame.left() + f.indicatorFrame.width() - 4;
+    const QPointF baseline(right - metrics.horizontalAdvance(value),
+                           f.indicatorFrame.top() + *line.y / kTwips + metrics.capHeight() / 2);
     painter.setPen(rongfan::trend::ChartWidget::colour(line.colour));
-    painter.drawText(QRectF(at.x(), at.y() - 8, 30, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                     QString::number(line.value));
+    painter.drawText(baseline, value);
+    // A ring or a note drawn later must leave the digits readable.
+    board.claim(metrics.tightBoundingRect(value).translated(baseline),
+                QStringLiteral("level value ") + value);
   }
   painter.restore();
 }

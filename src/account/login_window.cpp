@@ -22,6 +22,7 @@
 #include "shell/program.h"
 #include "shell/routing_qt.h"
 #include "trend/version_answer.h"
+#include "ui/escape_key.h"
 #include "ui/placeholder_edit.h"
 #include "ui/program_icon.h"
 #include "ui/signal_label.h"
@@ -167,6 +168,13 @@ login::login(shell::Program& program, QWidget* parent) : QWidget(parent), progra
   connect(Command2, &QPushButton::clicked, this, &login::Command2_Click);
   connect(Command3, &QPushButton::clicked, this, &login::Command3_Click);
   connect(Command7, &QPushButton::clicked, this, &login::Command7_Click);
+  // Enter in the password box is the member login, the window's default
+  // button; Enter in the phone box goes on to the password. Esc is the close
+  // label.
+  Command2->setDefault(true);
+  connect(Text2, &QLineEdit::returnPressed, this, &login::Command2_Click);
+  connect(Text1, &QLineEdit::returnPressed, Text2, [this] { Text2->setFocus(); });
+  ui::onEscape(this, [this] { Label5_Click(); });
   connect(Timer1, &ui::VbTimer::timer, this, &login::Timer1_Timer);
   connect(Timer2, &ui::VbTimer::timer, this, &login::Timer2_Timer);
   connect(Timer3, &ui::VbTimer::timer, this, &login::Timer3_Timer);

@@ -7,6 +7,7 @@
 
 #include "account/password_change.h"
 #include "shell/program.h"
+#include "ui/escape_key.h"
 #include "ui/program_icon.h"
 #include "ui/twips.h"
 
@@ -96,6 +97,7 @@ login_zhuce::login_zhuce(shell::Program& program, QWidget* parent)
   connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
   connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
   connect(Label10, &ui::SignalLabel::changed, this, [this] { Label10_Change(); });
+  ui::onEscape(this, [this] { Command4_Click(); });  // "取消"
 
   Form_Load();
 }

@@ -16,6 +16,7 @@
 #include "app/windows_qt.h"
 #include "core/version.h"
 #include "platform/single_instance.h"
+#include "platform/translations.h"
 #include "platform/web_browser.h"
 #include "shell/program.h"
 #include "shell/program_windows_qt.h"
@@ -80,6 +81,9 @@ int main(int argc, char** argv) {
   // Windows hide instead of closing; the program ends through the tray's
   // "退出软件" (or the login window's close label).
   QApplication::setQuitOnLastWindowClosed(false);
+  // Qt's own texts (the boxes' "确定", "是", "否") in Chinese, where Qt's
+  // catalogues are installed.
+  rongfan::platform::installQtTranslations(&app);
 
   const QStringList args = QApplication::arguments();
   rongfan::shell::Configuration config = rongfan::shell::loadConfiguration(args);

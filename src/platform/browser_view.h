@@ -37,7 +37,8 @@ class BrowserView : public QWidget {
   // Text of the document's body, known once readyState() is 3 or 4.
   virtual QString bodyText() const = 0;
 
-  // Silent: no script dialogs and no console output from pages.
+  // Silent: no console output (script errors among it) from pages. The
+  // pages' own alert, confirm and prompt dialogs show either way.
   virtual void setSilent(bool silent) = 0;
   virtual bool silent() const = 0;
 

@@ -1,6 +1,7 @@
 #include "platform/dialogs.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace rongfan::platform {
@@ -15,6 +16,16 @@ bool MessageBoxDialogs::askQuestion(const QString& text, const QString& title) {
                   QApplication::activeWindow());
   box.setDefaultButton(QMessageBox::Yes);
   return box.exec() == QMessageBox::Yes;
+}
+
+bool MessageBoxDialogs::askText(const QString& text, const QString& title, QString* value) {
+  QInputDialog box(QApplication::activeWindow());
+  box.setWindowTitle(title);
+  box.setLabelText(text);
+  box.setTextValue(*value);
+  if (box.exec() != QDialog::Accepted) return false;
+  *value = box.textValue();
+  return true;
 }
 
 }  // namespace rongfan::platform

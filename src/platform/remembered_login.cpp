@@ -31,13 +31,17 @@ void RememberedLogin::load(QObject* context, std::function<void(const Loaded&)> 
     QTimer::singleShot(0, &lifetime_, [answer] { answer({}); });
     return;
   }
-  secrets_.read(user, &lifetime_, [this, user, answer](const SecretStore::Answer& secret) {
-    if (secret.status == SecretStore::Status::Ok && !secret.secret.isEmpty()) {
-      answer({user, secret.secret, false});
-      return;
-    }
-    const QString inFile = settings_.value(kSection, kPassword);
-    answer({user, inFile, !inFile.isEmpty()});
+  // A password in the file is the newer one: a login that the store
+  // accepts removes it from the file, so it was written where no store
+  // answered, after anything the store may still hold for this number.
+  const QString inFile = settings_.value(kSection, kPassword);
+  if (!inFile.isEmpty()) {
+    QTimer::singleShot(0, &lifetime_, [answer, user, inFile] { answer({user, inFile, true}); });
+    return;
+  }
+  secrets_.read(user, &lifetime_, [user, answer](const SecretStore::Answer& secret) {
+    const bool found = secret.status == SecretStore::Status::Ok;
+    answer({user, found ? secret.secret : QString(), false});
   });
 }
 

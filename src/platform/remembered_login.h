@@ -14,7 +14,8 @@ namespace rongfan::platform {
 // that number. Where no secret store answers, the password stands in the
 // settings file ([Data] Password; the file 0600, its folder 0700) as older
 // versions kept it. A password found there is moved into the secret store
-// at the next successful login (remember) and removed from the file.
+// at the next successful login (remember) and removed from the file; until
+// then it is the one loaded, being newer than what the store may hold.
 //
 // Every operation answers once, from the event loop, while `context` exists;
 // what it writes is written whether or not the context still exists then.

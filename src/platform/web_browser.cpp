@@ -81,6 +81,14 @@ void prepareWebEngineEnvironment() {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   }
 #endif
+  // The engine's own pages (a page that cannot be opened, for one) speak
+  // Chinese, whatever the system's language; a --lang the user gives wins.
+  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  if (!flags.contains("--lang=")) {
+    if (!flags.isEmpty()) flags += ' ';
+    flags += "--lang=" + QByteArray(kBrowserLanguage);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+  }
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
@@ -90,6 +98,8 @@ QWebEngineProfile* sharedBrowserProfile() {
     // No storage name: off the record, nothing written to disk.
     profile = new QWebEngineProfile(QCoreApplication::instance());
     profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    // What the pages see: navigator.language and the Accept-Language header.
+    profile->setHttpAcceptLanguage(QString::fromLatin1(kBrowserLanguage));
     QWebEngineScript script;
     script.setName(QStringLiteral("rongfan-state"));
     script.setInjectionPoint(QWebEngineScript::DocumentReady);
@@ -111,16 +121,18 @@ class WebBrowser::Page : public QWebEnginePage {
     if (accepted && isMainFrame) owner_->onNavigationStarting(url, type == NavigationTypeRedirect);
     return accepted;
   }
-  void javaScriptAlert(const QUrl& origin, const QString& text) override {
-    if (!owner_->silent_) QWebEnginePage::javaScriptAlert(origin, text);
+  void javaScriptAlert(const QUrl&, const QString& text) override {
+    owner_->dialogs_->message(text);
   }
-  // Unasked, a silent page is refused what it asks for.
-  bool javaScriptConfirm(const QUrl& origin, const QString& text) override {
-    return !owner_->silent_ && QWebEnginePage::javaScriptConfirm(origin, text);
+  bool javaScriptConfirm(const QUrl&, const QString& text) override {
+    return owner_->dialogs_->question(text);
   }
-  bool javaScriptPrompt(const QUrl& origin, const QString& text, const QString& defaultValue,
+  bool javaScriptPrompt(const QUrl&, const QString& text, const QString& defaultValue,
                         QString* result) override {
-    return !owner_->silent_ && QWebEnginePage::javaScriptPrompt(origin, text, defaultValue, result);
+    QString value = defaultValue;
+    if (!owner_->dialogs_->input(text, &value)) return false;
+    *result = value;
+    return true;
   }
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                 int line, const QString& source) override {
@@ -172,7 +184,11 @@ class WebBrowser::PopupCatcher : public QWebEnginePage {
 
 QWebEnginePage* WebBrowser::Page::createWindow(WebWindowType) { return new PopupCatcher(owner_); }
 
-WebBrowser::WebBrowser(QWidget* parent) : BrowserView(parent) {
+WebBrowser::WebBrowser(QWidget* parent, Dialogs* dialogs) : BrowserView(parent), dialogs_(dialogs) {
+  if (dialogs_ == nullptr) {
+    static MessageBoxDialogs boxes;
+    dialogs_ = &boxes;
+  }
   view_ = new QWebEngineView(this);
   page_ = new Page(this);
   view_->setPage(page_);

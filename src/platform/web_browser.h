@@ -19,6 +19,11 @@
 // A window a page opens is reported by newWindow and never opened: if no
 // handler cancels it (and none has navigated), its address loads in place.
 //
+// A page's own alert(), confirm() and prompt() are shown, silent or not, as
+// the program's message boxes (dialogs.h), under the program's title: the
+// service's pages tell and ask their users things that way. Silent mode keeps
+// only the pages' console output (script errors among it) quiet.
+//
 // The engine's profile (one off-the-record profile for all browsers) is made
 // when the first WebBrowser is, so that a program that never shows a page never
 // starts QtWebEngine.
@@ -29,6 +34,7 @@
 #include <QUrl>
 
 #include "platform/browser_view.h"
+#include "platform/dialogs.h"
 
 class QWebEngineView;
 class QWebEngineProfile;
@@ -36,9 +42,15 @@ class QWebEngineLoadingInfo;
 
 namespace rongfan::platform {
 
+// The language of the browser: of the engine's own pages (errors), and the
+// one the pages are asked for.
+inline constexpr const char* kBrowserLanguage = "zh-CN";
+
 // Call before the QApplication exists. Sets QTWEBENGINE_DISABLE_SANDBOX=1 when
-// running as root (the engine's sandbox refuses to start as root) and shares
-// OpenGL contexts, which QtWebEngine requires of the application.
+// running as root (the engine's sandbox refuses to start as root), sets the
+// engine's language (--lang in QTWEBENGINE_CHROMIUM_FLAGS, unless one is
+// there) and shares OpenGL contexts, which QtWebEngine requires of the
+// application.
 void prepareWebEngineEnvironment();
 
 // The profile all browsers share, created on first use.
@@ -56,7 +68,9 @@ class WebBrowser : public BrowserView {
   static inline const QString kCertificateBody =
       QStringLiteral("服务器证书无法验证，网页没有打开（连接不安全）");
 
-  explicit WebBrowser(QWidget* parent = nullptr);
+  // The pages' dialogs go to `dialogs` (which must outlive the browser), or
+  // to real message boxes when none is given.
+  explicit WebBrowser(QWidget* parent = nullptr, Dialogs* dialogs = nullptr);
   ~WebBrowser() override;
 
   void navigate(const QString& url) override;
@@ -91,6 +105,7 @@ class WebBrowser : public BrowserView {
 
   QWebEngineView* view_ = nullptr;
   Page* page_ = nullptr;
+  Dialogs* dialogs_;
   int readyState_ = Uninitialized;
   QString body_;
   bool silent_ = false;

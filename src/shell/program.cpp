@@ -179,8 +179,8 @@ Program::Program(Configuration config, Services services)
   if (!launcher_) launcher_ = std::make_unique<platform::DesktopLauncher>();
   if (!browsers_) {
     // QtWebEngine starts with the first browser, not with the program.
-    browsers_ = [](QWidget* parent) -> platform::BrowserView* {
-      return new platform::WebBrowser(parent);
+    browsers_ = [this](QWidget* parent) -> platform::BrowserView* {
+      return new platform::WebBrowser(parent, dialogs_.get());
     };
   }
 }

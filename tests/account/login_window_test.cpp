@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
+#include <QTest>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -218,7 +220,6 @@ TEST_F(LoginWindowTest, LoadWritesTheMarkerAndStartsTheCheckHalfASecondLater) {
   EXPECT_TRUE(window.Timer2->isTicking());
 }
 
-
 // Drawn at twice the density, the ellipse's edge blends into the transparent
 // corners instead of stepping, and stays inside the mask that gives the
 // window its shape.
@@ -230,8 +231,7 @@ TEST_F(LoginWindowTest, EllipseEdgeIsSmoothAtTwiceTheDensity) {
   image.fill(Qt::transparent);
   // Rendering a masked widget starts at the mask's corner: put that where it is.
   const QRegion shape = window.mask();
-  window.render(&image, shape.boundingRect().topLeft(), QRegion(),
-                QWidget::DrawWindowBackground);
+  window.render(&image, shape.boundingRect().topLeft(), QRegion(), QWidget::DrawWindowBackground);
   int blended = 0;
   int outside = 0;
   for (int y = 0; y < image.height(); ++y) {
@@ -244,7 +244,7 @@ TEST_F(LoginWindowTest, EllipseEdgeIsSmoothAtTwiceTheDensity) {
   // Around an ellipse of 395 by 270 pixels, 1,700 or so device pixels.
   EXPECT_GT(blended, 1000);
   EXPECT_EQ(outside, 0);
-  EXPECT_EQ(qAlpha(image.pixel(2 * 12, 2 * 36)), 0);  // a corner of the box
+  EXPECT_EQ(qAlpha(image.pixel(2 * 12, 2 * 36)), 0);      // a corner of the box
   EXPECT_EQ(qAlpha(image.pixel(2 * 202, 2 * 165)), 255);  // the middle
 }
 TEST_F(LoginWindowTest, RememberedLoginNeedsBothValues) {
@@ -787,6 +787,35 @@ TEST_F(LoginWindowTest, CloseLabelEndsThroughTheTray) {
   carrier->setExitHook([&exits] { ++exits; });
   ASSERT_TRUE(carrier->iconAdded());
   window.Label5_Click();
+  EXPECT_EQ(exits, 1);
+  EXPECT_FALSE(carrier->iconAdded());
+}
+
+// Typed as a user would: Enter in the phone box goes on to the password,
+// Enter there is the member login; Esc is the close label.
+TEST_F(LoginWindowTest, EnterLogsInAndEscEndsLikeTheCloseLabel) {
+  login& window = makeWindow(serviceHost());
+  holdTimers(window);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  window.Text1->setFocus();
+  QTest::keyClicks(window.Text1, QString::fromStdString(kMember));
+  QTest::keyClick(window.Text1, Qt::Key_Return);
+  EXPECT_EQ(window.focusWidget(), window.Text2);
+  EXPECT_TRUE(program->LoginToken.empty());
+  QTest::keyClicks(window.Text2, QString::fromStdString(kMemberPassword));
+  QTest::keyClick(window.Text2, Qt::Key_Enter);
+  EXPECT_EQ(window.Label8->text(), QStringLiteral("登录成功"));
+  EXPECT_EQ(program->LoginUser, kMember);
+  EXPECT_TRUE(visible("main_zhishu"));
+
+  auto* carrier = program->windowAs<shell::tray>("tray");
+  carrier->menu_login_Click();
+  ASSERT_TRUE(window.isVisible());
+  QApplication::setActiveWindow(&window);
+  int exits = 0;
+  carrier->setExitHook([&exits] { ++exits; });
+  QTest::keyClick(window.Text2, Qt::Key_Escape);
   EXPECT_EQ(exits, 1);
   EXPECT_FALSE(carrier->iconAdded());
 }

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <string_view>
 
 #include "app/windows_qt.h"
@@ -130,6 +133,47 @@ TEST(ProgramWindows, MinimisingHidesIntoTheTrayOnlyWhereThereIsOne) {
     EXPECT_EQ(main->isVisible(), !tray) << "tray " << tray;
   }
   setTrayAvailableForTests(true);
+}
+
+// Esc in a dialog-like window does what its own close or cancel does.
+TEST(ProgramWindows, EscClosesOrCancelsTheDialogLikeWindows) {
+  QTemporaryDir tmp;
+  Configuration config;
+  config.DataDir = core::withTrailingSeparator(tmp.path().toStdString());
+  config.ServiceHost = "127.0.0.1:1";
+  Services services;
+  auto dialogs = std::make_unique<RecordingDialogs>();
+  RecordingDialogs* boxes = dialogs.get();
+  services.dialogs = std::move(dialogs);
+  services.browsers = [](QWidget* parent) -> platform::BrowserView* {
+    return new FakeBrowser(FakeBrowser::Pace::Manual, parent);
+  };
+  Program program(config, std::move(services));
+  app::registerProgramWindows(program);
+
+  struct Case {
+    const char* window;
+    const char* shownInstead;  // the window its cancel goes back to
+  };
+  const Case cases[] = {
+      {"login_zhuce", "login"},   // "取消"
+      {"main_gengxin", nullptr},  // "关闭"
+      {"xinhao_huice", nullptr},  // "关闭"
+      {"guanyu", nullptr},        // closes as a click does
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    const QPointer<QWidget> w = program.window(c.window);
+    ASSERT_NE(w, nullptr);
+    w->show();
+    QApplication::setActiveWindow(w);
+    QTest::keyClick(w->focusWidget() != nullptr ? w->focusWidget() : w.data(), Qt::Key_Escape);
+    EXPECT_TRUE(w == nullptr || !w->isVisible());
+    if (c.shownInstead != nullptr) {
+      EXPECT_TRUE(program.existingWindow(c.shownInstead)->isVisible());
+    }
+  }
+  EXPECT_TRUE(boxes->boxes.empty()) << boxes->texts().join('|').toStdString();
 }
 
 }  // namespace

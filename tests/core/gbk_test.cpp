@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace rongfan::core {
@@ -55,6 +56,42 @@ TEST(Gbk, PrefixEndsBetweenWholeCharacters) {
   // A lead byte without its trail counts as one character.
   EXPECT_EQ(gbkPrefix(std::string(498, 'x') + "\xE9", 499), std::string(498, 'x') + "\xE9");
   EXPECT_EQ(gbkPrefix("ab", 499), "ab");
+}
+
+// Every GBK code and every code point of the Basic Multilingual Plane,
+// through the program's own rules, folded into one fingerprint per
+// direction. The figures were taken from iconv; the Windows build must come
+// to the same ones through code page 936, or a file would read differently
+// there.
+std::uint64_t fold(std::uint64_t hash, const std::string& bytes) {
+  for (const unsigned char c : bytes + '\n') hash = (hash ^ c) * 1099511628211ULL;
+  return hash;
+}
+
+TEST(Gbk, WholeTablesAreTheSameOnEverySystem) {
+  std::uint64_t decoded = 14695981039346656037ULL;
+  for (int lead = 0x80; lead <= 0xFF; ++lead) {
+    decoded = fold(decoded, gbkToUtf8(std::string(1, static_cast<char>(lead))));
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      decoded =
+          fold(decoded, gbkToUtf8(std::string{static_cast<char>(lead), static_cast<char>(trail)}));
+    }
+  }
+  std::uint64_t encoded = 14695981039346656037ULL;
+  for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    std::string utf8;
+    if (c < 0x800) {
+      utf8 = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+      utf8 = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+              static_cast<char>(0x80 | (c & 0x3F))};
+    }
+    encoded = fold(encoded, utf8ToGbk(utf8));
+  }
+  EXPECT_EQ(decoded, 357642177360066596ULL);
+  EXPECT_EQ(encoded, 15141337136033645435ULL);
 }
 
 }  // namespace

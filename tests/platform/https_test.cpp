@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QDir>
 #include <QEventLoop>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
@@ -115,6 +117,37 @@ TEST_F(HttpsTest, ARedirectNeverTakesAnHttpsTransferDownToHttp) {
   secureThread.join();
 }
 
+// `rongfan-cli update` against the TLS service: its authority comes from
+// RONGFAN_CA_BUNDLE, as the program's from CaBundle; another authority's
+// certificate fails the update with the reason.
+TEST_F(HttpsTest, TheUpdateCommandTrustsTheBundleOfItsEnvironmentOnly) {
+  const auto update = [&](const std::string& bundle, const QString& dataDir, QString* out) {
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("RONGFAN_CA_BUNDLE", QString::fromStdString(bundle));
+    cli.setProcessEnvironment(env);
+    cli.setProcessChannelMode(QProcess::MergedChannels);
+    cli.start(QStringLiteral(RONGFAN_CLI),
+              {"--data-dir", dataDir, "update", "--service-host",
+               QString::fromStdString(service->baseUrl())});
+    if (!cli.waitForFinished(120000)) {
+      cli.kill();
+      cli.waitForFinished();
+      return -1;
+    }
+    *out = QString::fromUtf8(cli.readAll());
+    return cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+  };
+  ASSERT_TRUE(QDir(dir.path()).mkpath("refused") && QDir(dir.path()).mkpath("trusted"));
+
+  QString out;
+  EXPECT_EQ(update(stranger.caFile, dir.filePath("refused"), &out), 1) << out.toStdString();
+  EXPECT_TRUE(out.startsWith("failed") && out.contains("certificate")) << out.toStdString();
+
+  EXPECT_EQ(update(mine.caFile, dir.filePath("trusted"), &out), 0) << out.toStdString();
+  EXPECT_TRUE(out.startsWith("updated")) << out.toStdString();
+}
+
 // Runs the event loop until the browser's load is complete (at most 60 s).
 bool complete(WebBrowser& browser) {
   QEventLoop loop;
@@ -140,6 +173,50 @@ TEST_F(HttpsTest, BrowserPagesAreRefusedUnlessTheBundleVouchesForTheCertificate)
   ASSERT_TRUE(complete(browser));
   EXPECT_TRUE(browser.bodyText().contains(QStringLiteral("榕帆")))
       << browser.bodyText().toStdString();
+}
+
+// Certificates that the trusted authority signed but that still do not fit:
+// made for another host, out of date, not valid yet. Transfers and pages
+// refuse them alike, and what comes back is the refusal, never the page.
+TEST_F(HttpsTest, ATrustedAuthoritysCertificateThatDoesNotFitIsRefused) {
+  struct Case {
+    const char* name;
+    test::ServerCertificate certificate;
+  };
+  const Case cases[] = {
+      {"other-host", {"elsewhere.example", "DNS:elsewhere.example"}},
+      {"other-address", {"127.0.0.2", "IP:127.0.0.2"}},
+      {"expired", {"127.0.0.1", "IP:127.0.0.1,DNS:localhost", -48, -24}},
+      {"not-yet-valid", {"127.0.0.1", "IP:127.0.0.1,DNS:localhost", 24, 48}},
+  };
+  WebBrowser browser;
+  browser.setSilent(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::TestCertificates certificates =
+        test::makeTestCertificates(dir.path().toStdString(), c.name, c.certificate);
+    service::ServiceOptions options;
+    options.port = 0;
+    options.certFile = certificates.certFile;
+    options.keyFile = certificates.keyFile;
+    service::ReferenceService wrong(options);
+    ASSERT_TRUE(wrong.start()) << wrong.errorText();
+    ASSERT_TRUE(trustCaBundle(certificates.caFile));
+
+    HttpTransfer http;
+    std::string answer;
+    try {
+      answer = http.openUrl(wrong.baseUrl() + "/dapan/1210zuixin_rq.asp");
+      ADD_FAILURE() << "answered: " << answer;
+    } catch (const HttpError& e) {
+      EXPECT_EQ(e.number, kCertificateRefused) << e.description;
+      EXPECT_NE(e.description.find("服务器证书无法验证"), std::string::npos) << e.description;
+    }
+
+    browser.navigate(QString::fromStdString(wrong.baseUrl() + "/"));
+    ASSERT_TRUE(complete(browser));
+    EXPECT_EQ(browser.bodyText().toStdString(), WebBrowser::kCertificateBody.toStdString());
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 
 #include "platform/secret_store.h"
 #include "platform/settings_store.h"
+#include "support/scoped_env.h"
 
 namespace rongfan::platform {
 namespace {
@@ -147,6 +149,36 @@ TEST_F(RememberedLoginTest, TheForgetCommandClearsTheSettingsFileWithoutASecretS
   EXPECT_FALSE(fileBytes().contains("to be forgotten"));
 }
 
+// A settings file of an older run, readable by others, holding the password:
+// with no store to move it to, the password stays in the file, which the
+// next login makes private with its folder.
+TEST_F(RememberedLoginTest, WithoutASecretStoreAnOlderRunsPasswordStaysAndIsMadePrivate) {
+  if (!qEnvironmentVariableIsEmpty("RONGFAN_TEST_KEYRING")) GTEST_SKIP() << "a store is there";
+  const QString path = settings->fileName();
+  const QString folder = QFileInfo(path).absolutePath();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile older(path);
+  ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+  older.write("[Data]\nUsername=13800000000\nPassword=from-an-older-run\n");
+  older.close();
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+  remembered.reset();
+  settings.emplace();
+  remembered.emplace(*settings, secrets);
+
+  const auto loaded = load();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->password, "from-an-older-run");
+  EXPECT_TRUE(loaded->fromSettingsFile);
+
+  ASSERT_EQ(remember("13800000000", "from-an-older-run"), Place::SettingsFile);
+  EXPECT_EQ(fileValue("Password"), "from-an-older-run");
+  EXPECT_TRUE(fileBytes().contains("from-an-older-run"));
+  EXPECT_EQ(mode(path), 0600u);
+  EXPECT_EQ(mode(folder), 0700u);
+}
+
 // The tests below need a Secret Service: scripts/with_keyring.sh runs them.
 class KeyringRememberedLoginTest : public RememberedLoginTest {
  protected:
@@ -202,6 +234,26 @@ TEST_F(KeyringRememberedLoginTest, AnOlderRunsPasswordMovesIntoTheStoreAtTheNext
   EXPECT_FALSE(fileBytes().contains("from-an-older-run"));
   EXPECT_EQ(secret("13800000000")->secret, "from-an-older-run");
   EXPECT_FALSE(load()->fromSettingsFile);
+}
+
+// A run without the store (a bare session) remembered a newer password in
+// the file; the store still holds the one before. The newer one is loaded,
+// and moves into the store at the next login.
+TEST_F(KeyringRememberedLoginTest, APasswordRememberedWhileTheStoreWasAwayIsTheOneLoaded) {
+  ASSERT_EQ(remember("13800000000", "kept-in-the-store"), Place::SecretStore);
+  {
+    const test::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    ASSERT_EQ(remember("13800000000", "newer-in-the-file"), Place::SettingsFile);
+  }
+  const auto loaded = load();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->password, "newer-in-the-file");
+  EXPECT_TRUE(loaded->fromSettingsFile);
+
+  ASSERT_EQ(remember("13800000000", "newer-in-the-file"), Place::SecretStore);
+  EXPECT_EQ(fileValue("Password"), "");
+  EXPECT_EQ(secret("13800000000")->secret, "newer-in-the-file");
+  EXPECT_EQ(load()->password, "newer-in-the-file");
 }
 
 TEST_F(KeyringRememberedLoginTest, ForgettingRemovesBothAndAnotherMemberReplacesTheFirst) {

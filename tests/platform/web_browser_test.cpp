@@ -16,12 +16,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/gbk.h"
 #include "reference_service.h"
+#include "support/recording_dialogs.h"
 
 namespace rongfan::platform {
 namespace {
@@ -50,10 +52,19 @@ class PageServer {
     page("/opener.htm",
          "<html><body>opener<script>window.open('/target.htm');</script></body></html>");
     page("/target.htm", "<html><body>target page</body></html>");
-    page("/alert.htm",
-         "<html><body><script>alert('a');"
-         "document.write('answered ' + confirm('c') + ' ' + prompt('p', 'x'));"
+    page("/dialogs.htm",
+         "<html><body><script>alert('提醒已保存');"
+         "document.write('answered ' + confirm('删除这条提醒吗？') + ' ' +"
+         "               prompt('您的手机号', '139'));"
          "</script></body></html>");
+    // The language asked for, as the server heard it and as the page's
+    // scripts read it.
+    server_.Get("/language.htm", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content("<html><body><p>" + req.get_header_value("Accept-Language") +
+                          "</p><p><script>document.write(navigator.language)</script></p>"
+                          "</body></html>",
+                      "text/html; charset=utf-8");
+    });
     server_.Get("/slow.htm", [this](const httplib::Request&, httplib::Response& res) {
       std::unique_lock lock(mutex_);
       released_.wait_for(lock, std::chrono::seconds(5), [this] { return release_; });
@@ -125,7 +136,7 @@ class WebBrowserTest : public testing::Test {
   }
 
   void SetUp() override {
-    browser_ = std::make_unique<WebBrowser>();
+    browser_ = std::make_unique<WebBrowser>(nullptr, &dialogs_);
     browser_->setSilent(true);
     browser_->resize(800, 600);
     QObject::connect(browser_.get(), &BrowserView::statusTextChange, [this](const QString& text) {
@@ -162,6 +173,7 @@ class WebBrowserTest : public testing::Test {
   }
 
   static PageServer* server_;
+  test::RecordingDialogs dialogs_;
   std::unique_ptr<WebBrowser> browser_;
   std::vector<Notification> seen_;
 };
@@ -294,12 +306,57 @@ TEST_F(WebBrowserTest, WindowNobodyCancelsOpensInPlace) {
   EXPECT_EQ(browser_->bodyText(), QStringLiteral("target page"));
 }
 
-// A dialog would block this wait until its time-out; silent, the page runs
-// on with every question refused.
-TEST_F(WebBrowserTest, SilentPageShowsNoScriptDialogs) {
+// The browser speaks Chinese whatever the system's language: pages are asked
+// for in zh-CN, and the engine's own page for a refused connection is Chinese.
+TEST_F(WebBrowserTest, PagesAreAskedForInChineseAndErrorPagesAreChinese) {
+  ASSERT_TRUE(load(server_->url("/language.htm")));
+  const QStringList lines = browser_->bodyText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2) << browser_->bodyText().toStdString();
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("zh-CN"))) << lines[0].toStdString();
+  EXPECT_EQ(lines[1], QStringLiteral("zh-CN"));
+
+  ASSERT_TRUE(load(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort())));
+  EXPECT_EQ(seen_.back().text, WebBrowser::kFailedText);
+  EXPECT_TRUE(browser_->bodyText().contains(QStringLiteral("无法访问此网站")))
+      << browser_->bodyText().toStdString();
+}
+
+// The service's pages tell and ask their users things: silent mode keeps
+// their dialogs, shown as the program's boxes, and the answers reach the page.
+TEST_F(WebBrowserTest, SilentPageShowsItsDialogsAsTheProgramsBoxes) {
+  struct Case {
+    const char* name;
+    bool confirmed;
+    std::optional<QString> typed;  // nullopt: the prompt is cancelled
+    QString body;
+  };
+  const Case cases[] = {
+      {"answered", true, QStringLiteral("13912345678"),
+       QStringLiteral("answered true 13912345678")},
+      {"refused and cancelled", false, std::nullopt, QStringLiteral("answered false null")},
+  };
   ASSERT_TRUE(browser_->silent());
-  ASSERT_TRUE(load(server_->url("/alert.htm")));
-  EXPECT_EQ(browser_->bodyText(), QStringLiteral("answered false null"));
+  const QString title = QString::fromUtf8(kProgramTitle);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs_.boxes.clear();
+    dialogs_.answers = {c.confirmed};
+    dialogs_.textAnswers = {c.typed};
+    ASSERT_TRUE(load(server_->url("/dialogs.htm")));
+    EXPECT_EQ(browser_->bodyText(), c.body);
+    ASSERT_EQ(dialogs_.boxes.size(), 3u);
+    const auto& alert = dialogs_.boxes[0];
+    const auto& confirm = dialogs_.boxes[1];
+    const auto& prompt = dialogs_.boxes[2];
+    EXPECT_FALSE(alert.isQuestion || alert.isInput);
+    EXPECT_EQ(alert.text, QStringLiteral("提醒已保存"));
+    EXPECT_TRUE(confirm.isQuestion);
+    EXPECT_EQ(confirm.text, QStringLiteral("删除这条提醒吗？"));
+    EXPECT_TRUE(prompt.isInput);
+    EXPECT_EQ(prompt.text, QStringLiteral("您的手机号"));
+    EXPECT_EQ(prompt.offered, QStringLiteral("139"));
+    for (const auto& box : dialogs_.boxes) EXPECT_EQ(box.title, title);
+  }
 }
 
 }  // namespace

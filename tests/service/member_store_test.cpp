@@ -4,6 +4,7 @@
 
 #include <barrier>
 #include <filesystem>
+#include <future>
 #include <set>
 #include <string>
 #include <thread>
@@ -142,33 +143,80 @@ TEST(MemberStore, OfTwoChangesFromOneOldPasswordOnlyOneLands) {
 
 TEST(LoginLimiter, CountsFailuresPerPhoneAndPerAddressWithinTheWindow) {
   using namespace std::chrono_literals;
+  using Outcome = LoginLimiter::Outcome;
   LoginLimiter limiter(3, 60s);
   const auto t0 = LoginLimiter::Clock::time_point{} + 1h;
+  // An attempt that begins (true) or not, and ends as told.
+  const auto attempt = [&](const std::string& phone, const std::string& address,
+                           LoginLimiter::Clock::time_point at, Outcome outcome) {
+    if (!limiter.begin(phone, address, at)) return false;
+    limiter.end(phone, address, at, outcome);
+    return true;
+  };
+  const auto fail = [&](const std::string& phone, const std::string& address, auto at) {
+    return attempt(phone, address, at, Outcome::Failed);
+  };
+  const auto mayTry = [&](const std::string& phone, const std::string& address, auto at) {
+    return attempt(phone, address, at, Outcome::Neutral);
+  };
 
   // Three failures of one number from three addresses lock the number only.
   for (const char* address : {"10.0.0.1", "10.0.0.2", "10.0.0.3"}) {
-    ASSERT_TRUE(limiter.allowed("138", address, t0));
-    limiter.recordFailure("138", address, t0);
+    ASSERT_TRUE(fail("138", address, t0));
   }
-  EXPECT_FALSE(limiter.allowed("138", "10.0.0.9", t0 + 1s));
-  EXPECT_TRUE(limiter.allowed("139", "10.0.0.1", t0 + 1s));
+  EXPECT_FALSE(mayTry("138", "10.0.0.9", t0 + 1s));
+  EXPECT_TRUE(mayTry("139", "10.0.0.1", t0 + 1s));
   // The window slides: the number is free once its failures are a minute old.
-  EXPECT_FALSE(limiter.allowed("138", "10.0.0.9", t0 + 59s));
-  EXPECT_TRUE(limiter.allowed("138", "10.0.0.9", t0 + 60s));
+  EXPECT_FALSE(mayTry("138", "10.0.0.9", t0 + 59s));
+  EXPECT_TRUE(mayTry("138", "10.0.0.9", t0 + 60s));
 
   // Three failures from one address on three numbers lock the address, for
-  // every number; a good login clears its number's count, not the address's.
+  // every number.
   const auto t1 = t0 + 10min;
-  for (const char* phone : {"1", "2", "3"}) limiter.recordFailure(phone, "10.0.0.5", t1);
-  EXPECT_FALSE(limiter.allowed("4", "10.0.0.5", t1));
-  EXPECT_TRUE(limiter.allowed("4", "10.0.0.6", t1));
-  limiter.recordSuccess("1");
-  EXPECT_FALSE(limiter.allowed("1", "10.0.0.5", t1));
-  limiter.recordFailure("7", "10.0.0.8", t1);
-  limiter.recordFailure("7", "10.0.0.8", t1);
-  limiter.recordSuccess("7");
-  limiter.recordFailure("7", "10.0.0.9", t1);
-  EXPECT_TRUE(limiter.allowed("7", "10.0.0.10", t1));
+  for (const char* phone : {"1", "2", "3"}) ASSERT_TRUE(fail(phone, "10.0.0.5", t1));
+  EXPECT_FALSE(mayTry("4", "10.0.0.5", t1));
+  EXPECT_TRUE(mayTry("4", "10.0.0.6", t1));
+  // A good login clears its number's count, not the address's; neutral
+  // attempts count for nothing.
+  ASSERT_TRUE(fail("7", "10.0.0.8", t1));
+  ASSERT_TRUE(fail("7", "10.0.0.8", t1));
+  ASSERT_TRUE(attempt("7", "10.0.0.8", t1 + 1s, Outcome::Succeeded));
+  ASSERT_TRUE(fail("7", "10.0.0.9", t1 + 2s));
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(mayTry("7", "10.0.0.10", t1 + 2s));
+  EXPECT_TRUE(fail("7", "10.0.0.10", t1 + 2s));  // its second failure within the window
+  ASSERT_TRUE(fail("8", "10.0.0.8", t1 + 3s));   // the address's third
+  EXPECT_FALSE(mayTry("9", "10.0.0.8", t1 + 3s));
+
+  // Attempts under way count: with three under way on one number a fourth
+  // waits, and begins once one of them ends without failing; it is refused
+  // when they all fail.
+  const auto t2 = t0 + 20min;
+  const auto underWay = [&](const char* phone) {
+    for (const char* address : {"10.0.1.1", "10.0.1.2", "10.0.1.3"}) {
+      ASSERT_TRUE(limiter.begin(phone, address, t2));
+    }
+    EXPECT_FALSE(limiter.begin(phone, "10.0.1.4", t2, 0ms));
+  };
+  const auto waitingFourth = [&](const char* phone) {
+    return std::async(std::launch::async, [&, phone] {
+      return limiter.begin(phone, "10.0.1.4", t2, 20s);
+    });
+  };
+  underWay("5");
+  std::future<bool> fourth = waitingFourth("5");
+  limiter.end("5", "10.0.1.1", t2, Outcome::Failed);
+  limiter.end("5", "10.0.1.2", t2, Outcome::Failed);
+  EXPECT_EQ(fourth.wait_for(100ms), std::future_status::timeout);
+  limiter.end("5", "10.0.1.3", t2, Outcome::Neutral);
+  EXPECT_TRUE(fourth.get());
+  limiter.end("5", "10.0.1.4", t2, Outcome::Neutral);
+
+  underWay("6");
+  fourth = waitingFourth("6");
+  for (const char* address : {"10.0.1.1", "10.0.1.2", "10.0.1.3"}) {
+    limiter.end("6", address, t2, Outcome::Failed);
+  }
+  EXPECT_FALSE(fourth.get());
 }
 
 }  // namespace

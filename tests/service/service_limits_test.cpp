@@ -28,6 +28,7 @@
 
 #include "account/cipher.h"
 #include "core/data_dir.h"
+#include "core/gbk.h"
 #include "members.h"
 #include "reference_service.h"
 #include "service_load.h"
@@ -234,6 +235,58 @@ TEST(ServiceLimits, FailedLoginsAreLimitedPerNumberAndAddress) {
   }
 }
 
+// Attempts that arrive together count from their start: however many
+// guesses come at once, no more than the limit are checked. Good logins
+// sent at once wait for each other instead, and all get in.
+TEST(ServiceLimits, AttemptsSentAtOnceAreCountedFromTheirStart) {
+  TempDir dir;
+  ASSERT_TRUE(core::writeFileAtomically(dir.path + "/m.txt", "1380\tright\n"));
+  ServiceOptions options = quickOptions();
+  options.membersFile = dir.path + "/m.txt";
+  options.failedLoginLimit = 5;
+  ReferenceService service(options);
+  ASSERT_TRUE(service.start()) << service.errorText();
+
+  constexpr int Clients = 30;
+  const std::string success = core::utf8ToGbk("登录成功");
+  const std::string limited = core::utf8ToGbk("失败次数过多");
+  // The answers of `Clients` logins sent at once with these passwords.
+  const auto atOnce = [&](auto password) {
+    std::atomic<int> ready{0};
+    std::vector<std::string> answers(Clients);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < Clients; ++i) {
+      clients.emplace_back([&, i] {
+        httplib::Client http(service.baseUrl());
+        http.set_read_timeout(60);
+        ++ready;
+        while (ready < Clients) std::this_thread::yield();
+        const httplib::Result r = http.Get(loginPath("1380", password(i)));
+        answers[static_cast<std::size_t>(i)] = r ? r->body : "no answer";
+      });
+    }
+    for (std::thread& t : clients) t.join();
+    return answers;
+  };
+  const auto count = [](const std::vector<std::string>& answers, const std::string& text) {
+    return std::count_if(answers.begin(), answers.end(),
+                         [&](const std::string& a) { return a.find(text) != std::string::npos; });
+  };
+
+  const auto good = atOnce([](int) { return std::string("right"); });
+  EXPECT_EQ(count(good, success), Clients);
+
+  const auto guesses = atOnce([](int i) { return "guess" + std::to_string(i); });
+  EXPECT_EQ(count(guesses, "no answer"), 0);
+  EXPECT_EQ(Clients - count(guesses, limited), 5);
+
+  // A good login after them is refused as well.
+  httplib::Client http(service.baseUrl());
+  const httplib::Result r = http.Get(loginPath("1380", "right"));
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find(limited), std::string::npos);
+}
+
 TEST(ServiceLog, HoldsPathsAndStatusesButNoSecret) {
   TempDir dir;
   ASSERT_TRUE(core::writeFileAtomically(dir.path + "/m.txt", "13800000000\tPw-One\tme@x.cn\n"));
@@ -290,6 +343,57 @@ TEST(ServiceLog, HoldsPathsAndStatusesButNoSecret) {
   }
 }
 
+// Request lines the server cannot read (a password with a bare space, an
+// unknown method or version, no space after the method) are answered 400,
+// the connection closed (its header lines are not read as further requests)
+// and logged once; the line shows none of what they carried.
+TEST(ServiceLog, UnreadableRequestLinesShowNothingTheyCarried) {
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  ServiceOptions options = quickOptions();
+  options.limits.keepAliveTimeout = 30s;  // only the refusal closes within the test's wait
+  options.log = true;
+  options.logSink = [&](std::string_view line) {
+    std::lock_guard lock(mutex);
+    lines.emplace_back(line);
+  };
+  ReferenceService service(options);
+  ASSERT_TRUE(service.start()) << service.errorText();
+
+  const std::string token = account::Encrypt("13800000000{ssp}Pw-One", account::LoginKey);
+  const std::string requestLines[] = {
+      "GET /gegu/mima_xiugai_.asp?zhanghao=13800000000&pass=Pw-One&email=me@x.cn"
+      "&pass_new=Pw Two HTTP/1.1",
+      "GET /gegu/login_yanzheng.asp?vb6=" + token + " HTTP/2.0",
+      "FETCH /gegu/login_yanzheng.asp?vb6=" + token + " HTTP/1.1",
+      "GET/gegu/login_yanzheng.asp?vb6=" + token + " HTTP/1.1",
+  };
+  for (const std::string& requestLine : requestLines) {
+    SCOPED_TRACE(requestLine);
+    const int fd = connectTo(service.port());
+    ASSERT_GE(fd, 0);
+    const std::string request = requestLine + "\r\nHost: x\r\n\r\n";
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(request.size()));
+    char answer[16] = {};
+    ASSERT_GT(::recv(fd, answer, sizeof answer - 1, 0), 0);
+    EXPECT_EQ(std::string(answer).substr(0, 12), "HTTP/1.1 400");
+    EXPECT_TRUE(closedByPeer(fd, 5000ms));
+    ::close(fd);
+  }
+  service.stop();
+
+  ASSERT_EQ(lines.size(), std::size(requestLines));
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    EXPECT_NE(line.find(" 400 "), std::string::npos);
+    for (const std::string& secret : {token, std::string("Pw-One"), std::string("me@x.cn"),
+                                      std::string("vb6"), std::string("pass")}) {
+      EXPECT_EQ(line.find(secret), std::string::npos) << secret;
+    }
+  }
+}
+
 TEST(ServiceTls, ServesHttpsToClientsThatTrustItsCertificate) {
   TempDir dir;
   const test::TestCertificates mine = test::makeTestCertificates(dir.path, "service");
@@ -321,6 +425,38 @@ TEST(ServiceTls, ServesHttpsToClientsThatTrustItsCertificate) {
   const httplib::Result cleartext = plain.Get("/blank.htm");
   EXPECT_TRUE(!cleartext || cleartext->status >= 400);
   EXPECT_TRUE(trusting.Get("/blank.htm"));
+}
+
+// Connections to the TLS port that never begin their handshake, more than
+// the service serves at once: they are cut at the request deadline, and a
+// client that does speak TLS is answered meanwhile.
+TEST(ServiceTls, SilentConnectionsAreCutBeforeTheirHandshake) {
+  TempDir dir;
+  const test::TestCertificates mine = test::makeTestCertificates(dir.path, "service");
+  ServiceOptions options = quickOptions();
+  options.certFile = mine.certFile;
+  options.keyFile = mine.keyFile;
+  options.limits.readTimeout = 1000ms;
+  ReferenceService service(options);
+  ASSERT_TRUE(service.start()) << service.errorText();
+
+  std::vector<int> silent;
+  for (std::size_t i = 0; i < options.limits.workers + 6; ++i) {
+    const int fd = connectTo(service.port());
+    ASSERT_GE(fd, 0);
+    silent.push_back(fd);
+  }
+  httplib::Client trusting(service.baseUrl());
+  trusting.set_ca_cert_path(mine.caFile.c_str());
+  trusting.set_read_timeout(20);
+  trusting.set_connection_timeout(20);
+  const httplib::Result answer = trusting.Get("/blank.htm");
+  ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+  EXPECT_EQ(answer->status, 200);
+  for (const int fd : silent) {
+    EXPECT_TRUE(closedByPeer(fd, 20000ms));
+    ::close(fd);
+  }
 }
 
 // The service as its own process, for what only a process can show: a
@@ -393,6 +529,36 @@ TEST(ServiceProcessTest, ListenQueueHoldsManyPendingConnections) {
   const httplib::Result answer = http.Get("/blank.htm");
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 200);
+}
+
+// The service as `make run` starts it (scripts/run.sh): the demo member of
+// the README, imported from data/demo_members.txt into a database, logs in;
+// a password changed while trying the program survives the next start,
+// which imports the same file again.
+TEST(ServiceProcessTest, TheReadmesDemoMemberLogsInAsMakeRunStartsTheService) {
+  TempDir dir;
+  const QStringList args = {
+      "--db", QString::fromStdString(dir.path + "/build/service/members.db"), "--members",
+      QStringLiteral(RONGFAN_SOURCE_DIR "/data/demo_members.txt")};
+  const auto answer = [](const ServiceProcess& service, const std::string& path) {
+    httplib::Client http("http://127.0.0.1:" + std::to_string(service.port()));
+    const httplib::Result r = http.Get(path);
+    return r ? core::gbkToUtf8(r->body) : std::string("no answer");
+  };
+  {
+    ServiceProcess service(args, serviceEnvironment(dir.path));
+    ASSERT_GT(service.port(), 0);
+    EXPECT_NE(answer(service, loginPath("13800138000", "123456")).find("登录成功"),
+              std::string::npos);
+    EXPECT_NE(answer(service, changePath("13800138000", "123456", "demo@rongfan.example", "654321"))
+                  .find("修改成功"),
+              std::string::npos);
+    service.kill(SIGTERM);
+  }
+  ServiceProcess again(args, serviceEnvironment(dir.path));
+  ASSERT_GT(again.port(), 0);
+  EXPECT_NE(answer(again, loginPath("13800138000", "654321")).find("登录成功"), std::string::npos);
+  EXPECT_NE(answer(again, loginPath("13800138000", "123456")).find("密码错误"), std::string::npos);
 }
 
 int sqliteIntegrity(const std::string& path, std::string& result) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "platform/web_browser.h"
 #include "shell/routing_qt.h"
 
 int main(int argc, char** argv) {
@@ -15,7 +16,8 @@ int main(int argc, char** argv) {
   // the tests must neither reach the keyring of the desktop they run in nor
   // start one.
   if (qEnvironmentVariableIsEmpty("RONGFAN_TEST_KEYRING")) qputenv("DBUS_SESSION_BUS_ADDRESS", "");
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // As the program prepares the browser engine.
+  rongfan::platform::prepareWebEngineEnvironment();
   QApplication app(argc, argv);
   // The offscreen platform has no tray; the window tests play a desktop that
   // has one (a test that needs none says so).

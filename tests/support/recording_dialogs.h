@@ -21,6 +21,9 @@ class RecordingDialogs : public platform::Dialogs {
     bool isQuestion = false;
     QString text;
     QString title;
+    // A box asking for text, and the text it offered.
+    bool isInput = false;
+    QString offered;
   };
 
   // Every box in the order shown.
@@ -30,6 +33,9 @@ class RecordingDialogs : public platform::Dialogs {
   // Answer once the script is used up; without one, an unscripted question
   // fails the test and is answered No.
   std::optional<bool> unscriptedAnswer;
+  // Answers for the next boxes asking for text, first first; nullopt cancels.
+  // An unscripted one fails the test and is cancelled.
+  std::deque<std::optional<QString>> textAnswers;
   // Runs while a box is "open", as events run under a real modal box.
   std::function<void(const Box&)> onShow;
 
@@ -43,11 +49,11 @@ class RecordingDialogs : public platform::Dialogs {
 
  protected:
   void showMessage(const QString& text, const QString& title) override {
-    record({false, text, title});
+    record({false, text, title, false, {}});
   }
 
   bool askQuestion(const QString& text, const QString& title) override {
-    record({true, text, title});
+    record({true, text, title, false, {}});
     if (!answers.empty()) {
       const bool answer = answers.front();
       answers.pop_front();
@@ -56,6 +62,18 @@ class RecordingDialogs : public platform::Dialogs {
     if (unscriptedAnswer) return *unscriptedAnswer;
     ADD_FAILURE() << "unscripted question: " << text.toStdString();
     return false;
+  }
+
+  bool askText(const QString& text, const QString& title, QString* value) override {
+    record({false, text, title, true, *value});
+    if (textAnswers.empty()) {
+      ADD_FAILURE() << "unscripted request for text: " << text.toStdString();
+      return false;
+    }
+    const std::optional<QString> answer = textAnswers.front();
+    textAnswers.pop_front();
+    if (answer) *value = *answer;
+    return answer.has_value();
   }
 
  private:
@@ -67,7 +85,7 @@ class RecordingDialogs : public platform::Dialogs {
   QStringList textsOf(bool question) const {
     QStringList out;
     for (const Box& box : boxes) {
-      if (box.isQuestion == question) out << box.text;
+      if (box.isQuestion == question && !box.isInput) out << box.text;
     }
     return out;
   }

@@ -39,14 +39,16 @@ void addExtension(X509* cert, X509* issuer, int nid, const char* value) {
   check(ext && X509_add_ext(cert, ext.get(), -1) == 1, "extension");
 }
 
+// A CA certificate when `issuer` is null, else a server certificate as
+// `server` describes it.
 Cert newCert(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey,
-             long serial) {
+             long serial, const ServerCertificate& server = {}) {
   Cert cert(X509_new());
   check(cert != nullptr, "certificate");
   X509_set_version(cert.get(), 2);
   ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial);
-  X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(cert.get()), 7L * 24 * 3600);
+  X509_gmtime_adj(X509_getm_notBefore(cert.get()), (issuer ? server.validFromHours : -1) * 3600);
+  X509_gmtime_adj(X509_getm_notAfter(cert.get()), (issuer ? server.validUntilHours : 7L * 24) * 3600);
   X509_set_pubkey(cert.get(), key);
   X509_NAME* name = X509_get_subject_name(cert.get());
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
@@ -55,7 +57,7 @@ Cert newCert(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issu
   X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
   if (issuer) {
     addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
-    addExtension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+    addExtension(cert.get(), signer, NID_subject_alt_name, server.altNames.c_str());
     addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
   } else {
     addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE");
@@ -76,18 +78,20 @@ void writePem(const std::string& path, Write write) {
 
 }  // namespace
 
-TestCertificates makeTestCertificates(const std::string& dir, const std::string& name) {
+TestCertificates makeTestCertificates(const std::string& dir, const std::string& name,
+                                      const ServerCertificate& server) {
   static long serial = 1;
   const Key caKey = newKey();
   const Cert ca =
       newCert(caKey.get(), ("rongfan test CA " + name).c_str(), nullptr, nullptr, serial++);
   const Key serverKey = newKey();
-  const Cert server = newCert(serverKey.get(), "127.0.0.1", ca.get(), caKey.get(), serial++);
+  const Cert serverCert = newCert(serverKey.get(), server.commonName.c_str(), ca.get(), caKey.get(),
+                                 serial++, server);
 
   TestCertificates files{dir + "/" + name + "-ca.pem", dir + "/" + name + "-cert.pem",
                          dir + "/" + name + "-key.pem"};
   writePem(files.caFile, [&](std::FILE* f) { return PEM_write_X509(f, ca.get()); });
-  writePem(files.certFile, [&](std::FILE* f) { return PEM_write_X509(f, server.get()); });
+  writePem(files.certFile, [&](std::FILE* f) { return PEM_write_X509(f, serverCert.get()); });
   writePem(files.keyFile, [&](std::FILE* f) {
     return PEM_write_PrivateKey(f, serverKey.get(), nullptr, nullptr, 0, nullptr, nullptr);
   });

@@ -15,6 +15,7 @@
 #include "app/windows_qt.h"
 #include "core/data_dir.h"
 #include "core/embedded_files.h"
+#include "core/gbk.h"
 #include "support/window_test.h"
 #include "trend/chart_widget.h"
 #include "trend/embedded_release.h"
@@ -184,6 +185,10 @@ TEST_F(ReadingAidsTest, AxisLabelsLeaveTheDotsFree) {
     }
     EXPECT_EQ(texts, f.expected);
   }
+  // A tick without its year is what the principle text tells the user to
+  // expect.
+  const std::string principle = core::gbkToUtf8(*core::embeddedFile("yuanli.txt"));
+  EXPECT_NE(principle.find("标出年份（下边挤满了点的地方只画刻度）"), std::string::npos);
 }
 
 // At the default size and fonts, the legend, the status bar and the data's
@@ -208,6 +213,9 @@ TEST_F(ReadingAidsTest, NothingIsCutAtTheDefaultSize) {
   for (int i = 1; i <= 5; ++i) {
     const ui::StatusPanel* panel = w.StatusBar1->panel(i);
     EXPECT_EQ(panel->displayedText(), panel->text()) << i;
+    EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()),
+              panel->contentsRect().width())
+        << i;
     EXPECT_LE(panel->geometry().right(), w.width()) << i;
   }
 

@@ -11,7 +11,10 @@
 #include <QScatterSeries>
 #include <QTableView>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QXYSeries>
+#include <algorithm>
+#include <cmath>
 
 #include "app/windows_qt.h"
 #include "core/data_dir.h"
@@ -109,6 +112,23 @@ TEST_F(TrackRecordWindowTest, OpensFromThePeriodPanelWithTheSummaryTableAndPlot)
   int markers = 0;
   for (int s = 1; s < 4; ++s) markers += static_cast<QScatterSeries*>(series[s])->count();
   EXPECT_EQ(markers, static_cast<int>(r.episodes.size()));
+
+  // The mouse over a marker tells that episode's figures.
+  for (int s = 1; s < 4; ++s) {
+    auto* scatter = static_cast<QScatterSeries*>(series[s]);
+    if (scatter->count() == 0) continue;
+    const QPointF at = scatter->at(scatter->count() - 1);
+    emit scatter->hovered(at, true);
+    ASSERT_TRUE(QToolTip::isVisible()) << s;
+    const QString tip = QToolTip::text();
+    const auto same = std::find_if(r.episodes.begin(), r.episodes.end(), [&](const Episode& e) {
+      return xinhao_huice::episodeText(e) == tip;
+    });
+    ASSERT_NE(same, r.episodes.end()) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QString::fromStdString(same->dateText))) << tip.toStdString();
+    ASSERT_TRUE(same->close.has_value());
+    EXPECT_NEAR(std::log10(*same->close), at.y(), 1e-9);  // the marker's own episode
+  }
 }
 
 // A click on an episode moves the main window's charts there, as "信号1"

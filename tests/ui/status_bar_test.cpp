@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 
 #include "ui/status_bar.h"
 
@@ -12,6 +14,15 @@ void mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button) {
   const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? button : Qt::NoButton;
   QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, held, Qt::NoModifier);
   QApplication::sendEvent(w, &e);
+}
+
+// The tooltip shown after a hover over the middle of `w`, or "" when none
+// shows. (A tooltip going away stays a moment, still visible.)
+QString hoverTip(QWidget* w) {
+  const QPoint middle = w->rect().center();
+  QHelpEvent e(QEvent::ToolTip, middle, w->mapToGlobal(middle));
+  QApplication::sendEvent(w, &e);
+  return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
 class PanelStatusBarTest : public ::testing::Test {
@@ -71,9 +82,15 @@ TEST_F(PanelStatusBarTest, NarrowPanelCutsItsTextButKeepsItWhole) {
   EXPECT_LT(shown.size(), text.size());
   EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
   EXPECT_EQ(bar.panelText(5), text);
+  // Hovered, the cut panel shows its whole text as its tooltip.
+  bar.show();
+  EXPECT_EQ(hoverTip(bar.panel(5)), text);
 
   bar.setPanelWidthsPercent({0, 0, 0, 0, 100}, 2000);
   EXPECT_EQ(bar.panel(5)->displayedText(), text);
+  // A whole text needs no tooltip.
+  bar.setPanelText(5, "第5格");
+  EXPECT_NE(hoverTip(bar.panel(5)), "第5格");
 }
 
 TEST_F(PanelStatusBarTest, LeftClickOnAPanelReportsItsNumber) {

@@ -268,27 +268,29 @@ TEST(UpdateFaults, EveryServiceFaultEndsInTheOldOrTheNewFile) {
   }
 }
 
-// The update window names a data file it cannot read or write, and leaves
-// it as it is: a FIFO is never opened for reading nor replaced, a file
-// without write permission is not updated.
-TEST(UpdateFaults, TheUpdateWindowNamesALocalFileItCannotReadOrWrite) {
+// The update window and `rongfan-cli update` name a data file they cannot
+// read or write, and leave it as it is: a FIFO is never opened for reading
+// nor replaced, a file without write permission is not updated.
+TEST(UpdateFaults, TheUpdateNamesALocalFileItCannotReadOrWrite) {
   test::FaultServer server;
   server.serve(kNewDate, exportUntil(kNewDate));
   const struct {
     const char* what;
     std::function<void(const std::string& file)> make;
     QString message;  // PATH stands for the file
+    std::string cliMessage;
     int downloads;
   } rows[] = {
       {"FIFO", [](const std::string& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); },
-       "无法读取数据文件 PATH：不是普通文件", 0},
+       "无法读取数据文件 PATH：不是普通文件", "cannot read PATH: not a regular file", 0},
       {"read-only file",
        [](const std::string& file) {
          ASSERT_TRUE(core::writeFileAtomically(file, builtInFile()));
          fs::permissions(file,
                          fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
        },
-       "无法写入数据文件 PATH：文件为只读", 1},
+       "无法写入数据文件 PATH：文件为只读",
+       "cannot write PATH: read-only file (no write permission)", 1},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
@@ -307,6 +309,21 @@ TEST(UpdateFaults, TheUpdateWindowNamesALocalFileItCannotReadOrWrite) {
       EXPECT_TRUE(fs::is_fifo(file));
     } else {
       EXPECT_TRUE(fileBytes(file) == builtInFile());
+    }
+
+    QTemporaryDir cliDir;
+    const std::string cliFile = cliDir.path().toStdString() + "/zhibiao.ini";
+    r.make(cliFile);
+    const CliRun cli =
+        runCli(updateArgs(cliDir.path().toStdString(), server), dir.path().toStdString());
+    EXPECT_EQ(cli.code, 1);
+    std::string expected = r.cliMessage;
+    expected.replace(expected.find("PATH"), 4, cliFile);
+    EXPECT_NE(cli.out.find(expected), std::string::npos) << cli.out;
+    if (r.downloads == 0) {
+      EXPECT_TRUE(fs::is_fifo(cliFile));
+    } else {
+      EXPECT_TRUE(fileBytes(cliFile) == builtInFile());
     }
   }
 }

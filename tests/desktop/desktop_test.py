@@ -61,6 +61,7 @@ BUTTONS = {
     ("main_zhishu", "行情系统Market"): function_button(1920, 3120),
     ("main_zhishu", "股票学院Study"): function_button(5640, 6840),
     ("main_zhishu", "软件公告Board"): function_button(8040, 9240),
+    ("main_zhishu", "刷新数据Refresh"): function_button(11640, 12840),
     ("main_zhishu", "退出系统Exit"): function_button(14040, 15120),
     ("main1", "返  回"): centre(14160, 480, 1095, 375),
     # The status bar's third panel, between 48 % and 74 % of its width.
@@ -106,11 +107,14 @@ class Row:
 
 
 class Script:
-    """Rows run in order against one program instance."""
+    """Rows run in order against one program instance. The desktop has no
+    D-Bus session bus unless session_bus is set: then it has one with no
+    tray service on it, so the tray icon still goes to the tray host."""
 
-    def __init__(self, name, rows):
+    def __init__(self, name, rows, session_bus=False):
         self.name = name
         self.rows = rows
+        self.session_bus = session_bus
 
 
 # ---------------------------------------------------------------- the table
@@ -145,6 +149,11 @@ SCRIPTS = {
                 steady=False),
             Row(MAIN, "click 榕帆股票提醒", {"guanyu": HIDDEN, MAIN: SHOWN}, within=3.5,
                 why="the second click on the panel closes the about box"),
+            # Opened again, the update window stays with its answer.
+            Row(MAIN, "click 刷新数据Refresh", {MAIN: SHOWN, "main_gengxin": SHOWN}),
+            Row("main_gengxin", "minimise", {"main_gengxin": ICONIC, MAIN: SHOWN}),
+            Row("main_gengxin", "restore", {"main_gengxin": SHOWN}),
+            Row("main_gengxin", "close", {"main_gengxin": HIDDEN, MAIN: SHOWN}),
             Row(MAIN, "minimise", {MAIN: ICONIC}, icon=False),
             Row(MAIN, "restore", {MAIN: SHOWN}),
             Row(MAIN, "click 股票学院Study", {"main1": SHOWN, MAIN: HIDDEN}),
@@ -178,7 +187,12 @@ SCRIPTS = {
         Script("routed windows with a tray", [
             START,
             GUEST,
-            Row(MAIN, "minimise", {MAIN: HIDDEN, "main_gengxin": HIDDEN}, icon=True),
+            Row(MAIN, "click 刷新数据Refresh", {MAIN: SHOWN, "main_gengxin": SHOWN}),
+            Row("main_gengxin", "minimise", {"main_gengxin": ICONIC}, icon=True,
+                why="the update window never waits in the tray by itself"),
+            Row("main_gengxin", "restore", {"main_gengxin": SHOWN}),
+            Row(MAIN, "minimise", {MAIN: HIDDEN, "main_gengxin": HIDDEN}, icon=True,
+                why="the main window takes the update window along"),
             Row(MAIN, "tray click", {MAIN: SHOWN}),
             Row(MAIN, "close", {MAIN: HIDDEN}, icon=True),
             Row(MAIN, "tray 显示", {MAIN: SHOWN}),
@@ -209,6 +223,14 @@ SCRIPTS = {
             Row("login", "tray click", {"login": SHOWN}),
             Row("login", "tray 退出软件", ended=True, icon=False),
         ]),
+        Script("a session bus beside the tray host", [
+            START,
+            GUEST,
+            Row(MAIN, "minimise", {MAIN: HIDDEN}, icon=True),
+            Row(MAIN, "tray click", {MAIN: SHOWN}),
+            Row(MAIN, "close", {MAIN: HIDDEN}, icon=True),
+            Row(MAIN, "tray 退出软件", ended=True, icon=False),
+        ], session_bus=True),
         Script("the tray host goes away", [
             START,
             GUEST,
@@ -242,8 +264,9 @@ def wait_until(predicate, timeout, what):
 class Desktop:
     """An X server of its own, with openbox and trayer when asked for."""
 
-    def __init__(self, kind, workdir):
+    def __init__(self, kind, workdir, session_bus=False):
         self.kind = kind
+        self.session_bus = session_bus
         self.workdir = workdir
         self.procs = []
         self.env = dict(os.environ)
@@ -269,6 +292,16 @@ class Desktop:
         if not number:
             raise Failure("Xvfb did not start")
         self.env["DISPLAY"] = ":" + number
+        if self.session_bus:
+            bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                   env=self.env, stdout=subprocess.PIPE, stderr=self.log("dbus"),
+                                   text=True)
+            self.procs.append(bus)
+            ready, _, _ = select.select([bus.stdout], [], [], 20)
+            address = bus.stdout.readline().strip() if ready else ""
+            if not address:
+                raise Failure("dbus-daemon did not start")
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = address
         if self.kind in ("wm", "tray"):
             self.spawn(["openbox", "--sm-disable"], "openbox")
             wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.x("xprop", "-root"), 20,
@@ -624,7 +657,8 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the work folder and logs")
     args = parser.parse_args()
 
-    for tool in ("Xvfb", "openbox", "trayer", "xdotool", "wmctrl", "xprop", "xwininfo", "import"):
+    for tool in ("Xvfb", "openbox", "trayer", "xdotool", "wmctrl", "xprop", "xwininfo", "import",
+                 "dbus-daemon"):
         if shutil.which(tool) is None:
             print(f"{tool} is missing (scripts/install-deps.sh installs it)", file=sys.stderr)
             return 1
@@ -632,7 +666,7 @@ def main():
     workdir = tempfile.mkdtemp(prefix=f"rongfan-desktop-{args.desktop}-")
     failures = 0
     for script in SCRIPTS[args.desktop]:
-        desktop = Desktop(args.desktop, workdir)
+        desktop = Desktop(args.desktop, workdir, script.session_bus)
         program = Program(desktop, os.path.abspath(args.build), workdir)
         driver = Driver(desktop, program)
         print(f"[{args.desktop}] {script.name}", flush=True)

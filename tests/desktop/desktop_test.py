@@ -196,6 +196,8 @@ SCRIPTS = {
             Row(MAIN, "tray click", {MAIN: SHOWN}),
             Row(MAIN, "close", {MAIN: HIDDEN}, icon=True),
             Row(MAIN, "tray 显示", {MAIN: SHOWN}),
+            Row(MAIN, "tray 隐藏到托盘", {MAIN: HIDDEN}, icon=True),
+            Row(MAIN, "tray click", {MAIN: SHOWN}),
             Row(MAIN, "tray 关于榕帆", {"guanyu": SHOWN, MAIN: SHOWN}, centred=("guanyu", MAIN),
                 steady=False),
             Row(MAIN, "tray 股票学院", {"main1": SHOWN, MAIN: HIDDEN}),
@@ -221,6 +223,8 @@ SCRIPTS = {
             Row(MAIN, "tray 会员登录", {"login": SHOWN, MAIN: HIDDEN}),
             Row("login", "minimise", {"login": HIDDEN}, icon=True),
             Row("login", "tray click", {"login": SHOWN}),
+            Row("login", "tray 隐藏到托盘", {"login": HIDDEN}, icon=True),
+            Row("login", "tray 显示", {"login": SHOWN}),
             Row("login", "tray 退出软件", ended=True, icon=False),
         ]),
         Script("a session bus beside the tray host", [

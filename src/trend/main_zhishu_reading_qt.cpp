@@ -27,10 +27,14 @@ namespace {
 // The greeting band's right end, where the data's age stands.
 constexpr int AgeRight = 15200 - 150;
 
-const QString StaleTip =
-    QStringLiteral("数据不是最新的：点击这里或“刷新数据Refresh”（F5），从服务核对并更新数据");
-const QString CurrentTip =
-    QStringLiteral("数据已和服务核对。点击这里或“刷新数据Refresh”（F5）可以再次核对");
+// The update window checks by itself only when it is first shown; after
+// that its "数据核对" checks again.
+const QString StaleTip = QStringLiteral(
+    "数据不是最新的：点击这里或“刷新数据Refresh”（F5）打开数据更新窗口，"
+    "第一次打开时自动从服务核对并更新数据，以后按窗口里的“数据核对”再次核对");
+const QString CurrentTip = QStringLiteral(
+    "数据已和服务核对。点击这里或“刷新数据Refresh”（F5）打开数据更新窗口，"
+    "按窗口里的“数据核对”可以再次核对");
 
 void addKey(main_zhishu* window, const QKeySequence& key, std::function<void()> action) {
   auto* shortcut = new QShortcut(key, window);
@@ -82,7 +86,7 @@ void main_zhishu::buildReadingAids() {
   Command22->setToolTip(QStringLiteral("关闭（Esc）"));
   Command16->setToolTip(QStringLiteral("关闭下载窗口（Esc）"));
   Command3[6]->setToolTip(QStringLiteral("软件原理：图中各种点和标记的意思（F1）"));
-  Command2->setToolTip(QStringLiteral("从服务核对并更新数据（F5）"));
+  Command2->setToolTip(QStringLiteral("打开数据更新窗口，从服务核对并更新数据（F5）"));
 }
 
 void main_zhishu::showDataAge() {

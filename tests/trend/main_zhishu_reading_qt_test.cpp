@@ -81,8 +81,11 @@ TEST_F(ReadingAidsTest, DataAgeFollowsTheChecksTheDateAndTheDay) {
   EXPECT_EQ(w.Label_riqi->text(), "数据截至 2012-12-4，已落后 5121 天，尚未更新（尚未与服务核对）");
   EXPECT_EQ(textColour(w.Label_riqi), QColor(255, 0, 0));
   EXPECT_TRUE(w.Label_riqi->font().bold());
-  EXPECT_TRUE(w.Label_riqi->toolTip().contains("刷新数据Refresh"))
-      << w.Label_riqi->toolTip().toStdString();
+  // The update window checks by itself only at its first showing: the tip
+  // names the button that checks again.
+  for (const char* named : {"刷新数据Refresh", "数据核对"}) {
+    EXPECT_TRUE(w.Label_riqi->toolTip().contains(named)) << w.Label_riqi->toolTip().toStdString();
+  }
   EXPECT_EQ(w.Label_riqi->parentWidget(), w.Frame7);
 
   // A check that fails, and captions of checks still running.
@@ -103,6 +106,8 @@ TEST_F(ReadingAidsTest, DataAgeFollowsTheChecksTheDateAndTheDay) {
   EXPECT_FALSE(w.dataAge().stale);
   EXPECT_NE(textColour(w.Label_riqi), QColor(255, 0, 0));
   EXPECT_FALSE(w.Label_riqi->font().bold());
+  EXPECT_TRUE(w.Label_riqi->toolTip().contains("数据核对"))
+      << w.Label_riqi->toolTip().toStdString();
 
   // Left open for a week, the window notices the day change on its timer.
   w.today = [] { return core::Date{2026, 12, 19}; };
@@ -213,8 +218,7 @@ TEST_F(ReadingAidsTest, NothingIsCutAtTheDefaultSize) {
   for (int i = 1; i <= 5; ++i) {
     const ui::StatusPanel* panel = w.StatusBar1->panel(i);
     EXPECT_EQ(panel->displayedText(), panel->text()) << i;
-    EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()),
-              panel->contentsRect().width())
+    EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), panel->contentsRect().width())
         << i;
     EXPECT_LE(panel->geometry().right(), w.width()) << i;
   }

@@ -3,8 +3,6 @@
 // 127.0.0.1, as the data update does it.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-
 #include "platform/http_transfer.h"
 #include "reference_service.h"
 
@@ -36,11 +34,3 @@ void BM_FetchExport(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FetchExport)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

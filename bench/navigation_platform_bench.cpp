@@ -47,12 +47,3 @@ void BM_NavigationStepWithPainting(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_NavigationStepWithPainting)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

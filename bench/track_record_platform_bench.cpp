@@ -82,12 +82,3 @@ void BM_MainWindowRedrawLongHistory(benchmark::State& state) {
 BENCHMARK(BM_TrackRecordLongHistory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawComputationLongHistory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MainWindowRedrawLongHistory)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -97,6 +98,28 @@ ServiceOptions quickOptions() {
   options.port = 0;
   return options;
 }
+
+// What a service with --log writes, line by line, from its threads.
+struct LogLines {
+  std::mutex mutex;
+  std::vector<std::string> lines;
+
+  std::function<void(std::string_view)> sink() {
+    return [this](std::string_view line) {
+      std::lock_guard lock(mutex);
+      lines.emplace_back(line);
+    };
+  }
+
+  void expectNoneHolds(const std::vector<std::string>& secrets) const {
+    for (const std::string& line : lines) {
+      SCOPED_TRACE(line);
+      for (const std::string& secret : secrets) {
+        EXPECT_EQ(line.find(secret), std::string::npos) << secret;
+      }
+    }
+  }
+};
 
 // Connections that send a request a byte at a time, each byte well within
 // any per-read time-out, never finishing: the service must cut them at its
@@ -290,15 +313,11 @@ TEST(ServiceLimits, AttemptsSentAtOnceAreCountedFromTheirStart) {
 TEST(ServiceLog, HoldsPathsAndStatusesButNoSecret) {
   TempDir dir;
   ASSERT_TRUE(core::writeFileAtomically(dir.path + "/m.txt", "13800000000\tPw-One\tme@x.cn\n"));
-  std::mutex mutex;
-  std::vector<std::string> lines;
+  LogLines log;
   ServiceOptions options = quickOptions();
   options.membersFile = dir.path + "/m.txt";
   options.log = true;
-  options.logSink = [&](std::string_view line) {
-    std::lock_guard lock(mutex);
-    lines.emplace_back(line);
-  };
+  options.logSink = log.sink();
   ReferenceService service(options);
   ASSERT_TRUE(service.start()) << service.errorText();
 
@@ -326,21 +345,15 @@ TEST(ServiceLog, HoldsPathsAndStatusesButNoSecret) {
 
   // Lines come in the order the answers ended, which need not be the order
   // of the requests.
-  ASSERT_EQ(lines.size(), std::size(cases));
+  ASSERT_EQ(log.lines.size(), std::size(cases));
   for (const Case& c : cases) {
     const std::string shown = " GET " + c.logged + " " + std::to_string(c.status) + " ";
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [&](const std::string& l) {
       return l.find(shown) != std::string::npos;
     })) << shown;
   }
-  for (const std::string& line : lines) {
-    SCOPED_TRACE(line);
-    for (const std::string& secret :
-         {goodToken, badToken, std::string("Pw-One"), std::string("Pw-Two"), std::string("Guess-7"),
-          std::string("me@x.cn"), std::string("vb6"), std::string("pass")}) {
-      EXPECT_EQ(line.find(secret), std::string::npos) << secret;
-    }
-  }
+  log.expectNoneHolds(
+      {goodToken, badToken, "Pw-One", "Pw-Two", "Guess-7", "me@x.cn", "vb6", "pass"});
 }
 
 // Request lines the server cannot read (a password with a bare space, an
@@ -348,15 +361,11 @@ TEST(ServiceLog, HoldsPathsAndStatusesButNoSecret) {
 // the connection closed (its header lines are not read as further requests)
 // and logged once; the line shows none of what they carried.
 TEST(ServiceLog, UnreadableRequestLinesShowNothingTheyCarried) {
-  std::mutex mutex;
-  std::vector<std::string> lines;
+  LogLines log;
   ServiceOptions options = quickOptions();
   options.limits.keepAliveTimeout = 30s;  // only the refusal closes within the test's wait
   options.log = true;
-  options.logSink = [&](std::string_view line) {
-    std::lock_guard lock(mutex);
-    lines.emplace_back(line);
-  };
+  options.logSink = log.sink();
   ReferenceService service(options);
   ASSERT_TRUE(service.start()) << service.errorText();
 
@@ -383,15 +392,10 @@ TEST(ServiceLog, UnreadableRequestLinesShowNothingTheyCarried) {
   }
   service.stop();
 
-  ASSERT_EQ(lines.size(), std::size(requestLines));
-  for (const std::string& line : lines) {
-    SCOPED_TRACE(line);
-    EXPECT_NE(line.find(" 400 "), std::string::npos);
-    for (const std::string& secret : {token, std::string("Pw-One"), std::string("me@x.cn"),
-                                      std::string("vb6"), std::string("pass")}) {
-      EXPECT_EQ(line.find(secret), std::string::npos) << secret;
-    }
-  }
+  ASSERT_EQ(log.lines.size(), std::size(requestLines));
+  for (const std::string& line : log.lines)
+    EXPECT_NE(line.find(" 400 "), std::string::npos) << line;
+  log.expectNoneHolds({token, "Pw-One", "me@x.cn", "vb6", "pass"});
 }
 
 TEST(ServiceTls, ServesHttpsToClientsThatTrustItsCertificate) {
@@ -537,9 +541,9 @@ TEST(ServiceProcessTest, ListenQueueHoldsManyPendingConnections) {
 // which imports the same file again.
 TEST(ServiceProcessTest, TheReadmesDemoMemberLogsInAsMakeRunStartsTheService) {
   TempDir dir;
-  const QStringList args = {
-      "--db", QString::fromStdString(dir.path + "/build/service/members.db"), "--members",
-      QStringLiteral(RONGFAN_SOURCE_DIR "/data/demo_members.txt")};
+  const QStringList args = {"--db", QString::fromStdString(dir.path + "/build/service/members.db"),
+                            "--members",
+                            QStringLiteral(RONGFAN_SOURCE_DIR "/data/demo_members.txt")};
   const auto answer = [](const ServiceProcess& service, const std::string& path) {
     httplib::Client http("http://127.0.0.1:" + std::to_string(service.port()));
     const httplib::Result r = http.Get(path);

@@ -16,6 +16,7 @@
 #include "core/data_dir.h"
 #include "core/embedded_files.h"
 #include "core/gbk.h"
+#include "support/recording_launcher.h"
 #include "support/window_test.h"
 #include "trend/chart_widget.h"
 #include "trend/embedded_release.h"
@@ -29,14 +30,7 @@
 namespace rongfan::trend {
 namespace {
 
-class RecordingLauncher : public platform::Launcher {
- public:
-  QStringList opened;
-  bool openText(const QString& path) override {
-    opened << path;
-    return true;
-  }
-};
+using test::RecordingLauncher;
 
 QColor textColour(const QWidget* w) { return w->palette().color(QPalette::WindowText); }
 

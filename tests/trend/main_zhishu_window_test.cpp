@@ -26,6 +26,7 @@
 #include "shell/tray_window.h"
 #include "support/fake_browser.h"
 #include "support/recording_dialogs.h"
+#include "support/recording_launcher.h"
 #include "support/tray_availability.h"
 #include "trend/chart_widget.h"
 #include "trend/embedded_release.h"
@@ -45,14 +46,7 @@ namespace {
 using test::FakeBrowser;
 using namespace std::chrono_literals;
 
-class RecordingLauncher : public platform::Launcher {
- public:
-  QStringList opened;
-  bool openText(const QString& path) override {
-    opened << path;
-    return true;
-  }
-};
+using test::RecordingLauncher;
 
 // Answers the version query with a fixed text, or with 404 when there is none.
 class CannedVersionServer {

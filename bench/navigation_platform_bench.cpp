@@ -7,10 +7,9 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 
-#include "app/windows_qt.h"
 #include "core/data_dir.h"
 #include "core/embedded_files.h"
-#include "shell/program.h"
+#include "support/guest_main_window.h"
 #include "trend/main_zhishu_window.h"
 
 namespace {
@@ -21,15 +20,8 @@ void BM_NavigationStepWithPainting(benchmark::State& state) {
   QTemporaryDir tmp;
   const std::string dir = core::withTrailingSeparator(tmp.path().toStdString());
   core::writeFileAtomically(dir + "zhibiao.ini", *core::embeddedFile("zhibiao.ini"));
-  shell::Configuration config;
-  config.DataDir = dir;
-  config.ServiceHost = "127.0.0.1:1";  // nothing is fetched here
-  shell::Program program(config);
-  app::registerProgramWindows(program);
-  program.LoginUser = "游客";
-  auto* main = program.windowAs<trend::main_zhishu>("main_zhishu");
-  main->show();
-  QApplication::processEvents();
+  bench::GuestMainWindow shown(dir);
+  trend::main_zhishu* main = shown.window;
   bool back = true;
   for (auto _ : state) {
     // Back and forward in turn, so that every step moves and redraws.

@@ -8,11 +8,10 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 
-#include "app/windows_qt.h"
 #include "core/data_dir.h"
 #include "core/history.h"
 #include "core/ini_store.h"
-#include "shell/program.h"
+#include "support/guest_main_window.h"
 #include "trend/chart_layout.h"
 #include "trend/main_zhishu_window.h"
 #include "trend/track_record.h"
@@ -61,15 +60,8 @@ void BM_RedrawComputationLongHistory(benchmark::State& state) {
 
 // The main window's redraw (Command6_Click) and the painting of the window.
 void BM_MainWindowRedrawLongHistory(benchmark::State& state) {
-  shell::Configuration config;
-  config.DataDir = longHistoryDir();
-  config.ServiceHost = "127.0.0.1:1";  // nothing is fetched here
-  shell::Program program(config);
-  app::registerProgramWindows(program);
-  program.LoginUser = "游客";
-  auto* main = program.windowAs<trend::main_zhishu>("main_zhishu");
-  main->show();
-  QApplication::processEvents();
+  bench::GuestMainWindow shown(longHistoryDir());
+  trend::main_zhishu* main = shown.window;
   for (auto _ : state) {
     main->Command6_Click();
     QPixmap frame = main->grab();

@@ -1,6 +1,7 @@
 #include "account/login_zhuce_window.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <string>
@@ -98,6 +99,13 @@ login_zhuce::login_zhuce(shell::Program& program, QWidget* parent)
   connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
   connect(Label10, &ui::SignalLabel::changed, this, [this] { Label10_Change(); });
   ui::onEscape(this, [this] { Command4_Click(); });  // "取消"
+  // Enter goes on to the next box and, in the last, is "确定".
+  QLineEdit* const boxes[] = {Text5, Text6, Text7, Text8, Text9};
+  for (std::size_t i = 0; i + 1 < std::size(boxes); ++i) {
+    connect(boxes[i], &QLineEdit::returnPressed, boxes[i + 1],
+            [next = boxes[i + 1]] { next->setFocus(); });
+  }
+  connect(Text9, &QLineEdit::returnPressed, this, [this] { Command2_Click(); });
 
   Form_Load();
 }

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QMap>
 #include <QPointer>
+#include <QTest>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -188,6 +189,25 @@ TEST_F(LoginZhuceTest, EachMissingEntryIsReportedWithItsBoxFocusedAndNothingSent
     EXPECT_TRUE(w->isVisible());
   }
   EXPECT_TRUE(service.targets().empty());
+}
+
+// Enter goes from box to box and, in the last, confirms as "确定" does.
+TEST_F(LoginZhuceTest, EnterGoesFromBoxToBoxAndConfirmsInTheLast) {
+  CannedService service("修改成功");
+  start(service.host(), kPhone);
+  login_zhuce* w = open();
+  fill(w, kPhone, "old", kEmail, "new", "new");
+  QLineEdit* const order[] = {w->Text5, w->Text6, w->Text7, w->Text8, w->Text9};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+    SCOPED_TRACE(order[i]->objectName().toStdString());
+    order[i]->setFocus();
+    QTest::keyClick(order[i], Qt::Key_Return);
+    EXPECT_EQ(w->focusWidget(), order[i + 1]);
+  }
+  EXPECT_TRUE(service.targets().empty());
+  QTest::keyClick(w->Text9, Qt::Key_Return);
+  EXPECT_EQ(service.targets().size(), 1u);
+  EXPECT_EQ(dialogs->messages(), QStringList{"你的资料修改成功"});
 }
 
 TEST_F(LoginZhuceTest, EachKeywordOfTheAnswerIsReportedOnItsOwn) {

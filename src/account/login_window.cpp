@@ -22,13 +22,13 @@
 #include "shell/program.h"
 #include "shell/routing_qt.h"
 #include "trend/version_answer.h"
-#include "ui/escape_key.h"
 #include "ui/placeholder_edit.h"
 #include "ui/program_icon.h"
 #include "ui/signal_label.h"
 #include "ui/twips.h"
 #include "ui/vb_timer.h"
 #include "ui/wait.h"
+#include "ui/window_key.h"
 
 namespace rongfan::account {
 
@@ -174,7 +174,7 @@ login::login(shell::Program& program, QWidget* parent) : QWidget(parent), progra
   Command2->setDefault(true);
   connect(Text2, &QLineEdit::returnPressed, this, &login::Command2_Click);
   connect(Text1, &QLineEdit::returnPressed, Text2, [this] { Text2->setFocus(); });
-  ui::onEscape(this, [this] { Label5_Click(); });
+  ui::onKey(this, Qt::Key_Escape, [this] { Label5_Click(); });
   connect(Timer1, &ui::VbTimer::timer, this, &login::Timer1_Timer);
   connect(Timer2, &ui::VbTimer::timer, this, &login::Timer2_Timer);
   connect(Timer3, &ui::VbTimer::timer, this, &login::Timer3_Timer);

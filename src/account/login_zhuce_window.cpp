@@ -8,9 +8,9 @@
 
 #include "account/password_change.h"
 #include "shell/program.h"
-#include "ui/escape_key.h"
 #include "ui/program_icon.h"
 #include "ui/twips.h"
+#include "ui/window_key.h"
 
 namespace rongfan::account {
 
@@ -98,7 +98,7 @@ login_zhuce::login_zhuce(shell::Program& program, QWidget* parent)
   connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
   connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
   connect(Label10, &ui::SignalLabel::changed, this, [this] { Label10_Change(); });
-  ui::onEscape(this, [this] { Command4_Click(); });  // "取消"
+  ui::onKey(this, Qt::Key_Escape, [this] { Command4_Click(); });  // "取消"
   // Enter goes on to the next box and, in the last, is "确定".
   QLineEdit* const boxes[] = {Text5, Text6, Text7, Text8, Text9};
   for (std::size_t i = 0; i + 1 < std::size(boxes); ++i) {

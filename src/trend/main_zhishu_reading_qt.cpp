@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 
 #include "shell/program.h"
 #include "trend/chart_widget.h"
@@ -17,6 +16,7 @@
 #include "ui/legend_bar.h"
 #include "ui/signal_label.h"
 #include "ui/status_bar.h"
+#include "ui/window_key.h"
 
 namespace rongfan::trend {
 
@@ -35,12 +35,6 @@ const QString StaleTip = QStringLiteral(
 const QString CurrentTip = QStringLiteral(
     "数据已和服务核对。点击这里或“刷新数据Refresh”（F5）打开数据更新窗口，"
     "按窗口里的“数据核对”可以再次核对");
-
-void addKey(main_zhishu* window, const QKeySequence& key, std::function<void()> action) {
-  auto* shortcut = new QShortcut(key, window);
-  shortcut->setContext(Qt::WindowShortcut);
-  QObject::connect(shortcut, &QShortcut::activated, window, std::move(action));
-}
 
 }  // namespace
 
@@ -72,14 +66,14 @@ void main_zhishu::buildReadingAids() {
   // The period panel's buttons by key, whether the panel shows or not. The
   // week's date box takes no focus: it would keep the arrows to itself.
   Text2->setFocusPolicy(Qt::NoFocus);
-  addKey(this, Qt::Key_Left, [this] { Command7_Click(); });
-  addKey(this, Qt::Key_Right, [this] { Command8_Click(); });
-  addKey(this, Qt::Key_Home, [this] {
+  ui::onKey(this, Qt::Key_Left, [this] { Command7_Click(); });
+  ui::onKey(this, Qt::Key_Right, [this] { Command8_Click(); });
+  ui::onKey(this, Qt::Key_Home, [this] {
     if (Command9->isEnabled()) Command9_Click();
   });
-  addKey(this, Qt::Key_Escape, [this] { closeTopPanel(); });
-  addKey(this, Qt::Key_F1, [this] { Command3_Click(6); });
-  addKey(this, Qt::Key_F5, [this] { Command2_Click(); });
+  ui::onKey(this, Qt::Key_Escape, [this] { closeTopPanel(); });
+  ui::onKey(this, Qt::Key_F1, [this] { Command3_Click(6); });
+  ui::onKey(this, Qt::Key_F5, [this] { Command2_Click(); });
   Command7->setToolTip(QStringLiteral("向前一个月（←）"));
   Command8->setToolTip(QStringLiteral("向后一个月（→）"));
   Command9->setToolTip(QStringLiteral("回到最新收盘（Home）"));

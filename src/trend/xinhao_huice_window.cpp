@@ -27,9 +27,9 @@
 #include "platform/dialogs.h"
 #include "shell/program.h"
 #include "trend/track_record_report.h"
-#include "ui/escape_key.h"
 #include "ui/program_icon.h"
 #include "ui/signal_label.h"
+#include "ui/window_key.h"
 
 namespace rongfan::trend {
 namespace {
@@ -212,7 +212,7 @@ xinhao_huice::xinhao_huice(shell::Program& program, QWidget* parent)
   closeButton->setObjectName(QStringLiteral("closeButton"));
   connect(saveButton, &QPushButton::clicked, this, &xinhao_huice::saveButton_Click);
   connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
-  ui::onEscape(this, [this] { close(); });
+  ui::onKey(this, Qt::Key_Escape, [this] { close(); });
   buttons->addWidget(statusLabel, 1);
   buttons->addWidget(saveButton);
   buttons->addWidget(closeButton);

@@ -12,10 +12,10 @@
 #include "core/dates.h"
 #include "core/service_address.h"
 #include "shell/program.h"
-#include "ui/escape_key.h"
 #include "ui/program_icon.h"
 #include "ui/twips.h"
 #include "ui/wait.h"
+#include "ui/window_key.h"
 #include "update/update_protocol.h"
 
 namespace rongfan::update {
@@ -114,7 +114,7 @@ main_gengxin::main_gengxin(shell::Program& program, QWidget* parent)
   connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
   connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
   connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
-  ui::onEscape(this, [this] { Command5_Click(); });  // "关闭"
+  ui::onKey(this, Qt::Key_Escape, [this] { Command5_Click(); });  // "关闭"
   connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
   connect(Text1, &QLineEdit::returnPressed, this, [this] { Text1_KeyPress(13); });
   connect(Label1, &ui::SignalLabel::changed, this, [this] { Label1_Change(); });

@@ -11,10 +11,10 @@
 #include "core/service_address.h"
 #include "shell/program.h"
 #include "trend/version_answer.h"
-#include "ui/escape_key.h"
 #include "ui/status_bar.h"
 #include "ui/twips.h"
 #include "ui/vb_timer.h"
+#include "ui/window_key.h"
 #include "webviews/logo.h"
 
 namespace rongfan::webviews {
@@ -120,7 +120,7 @@ guanyu::guanyu(shell::Program& program, QWidget* parent) : QWidget(parent), prog
   Timer2 = new ui::VbTimer(this);
   Timer2->setObjectName(QStringLiteral("Timer2"));
   connect(Timer1, &ui::VbTimer::timer, this, &guanyu::Timer1_Timer);
-  ui::onEscape(this, [this] { close(); });  // as a click
+  ui::onKey(this, Qt::Key_Escape, [this] { close(); });  // as a click
   connect(Timer2, &ui::VbTimer::timer, this, &guanyu::Timer2_Timer);
 
   Form_Load();

@@ -1,11 +1,11 @@
-#include "ui/escape_key.h"
+#include "ui/window_key.h"
 
 #include <QShortcut>
 
 namespace rongfan::ui {
 
-void onEscape(QWidget* window, std::function<void()> action) {
-  auto* shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+void onKey(QWidget* window, const QKeySequence& key, std::function<void()> action) {
+  auto* shortcut = new QShortcut(key, window);
   shortcut->setContext(Qt::WindowShortcut);
   QObject::connect(shortcut, &QShortcut::activated, window, std::move(action));
 }
